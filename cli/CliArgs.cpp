@@ -1,0 +1,62 @@
+#include "cli/CliArgs.h"
+
+#include <charconv>
+
+namespace qv::cli {
+
+std::optional<std::string> Args::TakeValue(std::string_view name, std::string_view alias) {
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        const std::string& w = words_[i];
+        if (w == name || (!alias.empty() && w == alias)) {
+            if (i + 1 >= words_.size()) throw UsageError("option " + w + " needs a value");
+            std::string value = words_[i + 1];
+            words_.erase(words_.begin() + std::ptrdiff_t(i), words_.begin() + std::ptrdiff_t(i + 2));
+            return value;
+        }
+        const std::string prefix = std::string(name) + "=";
+        if (w.rfind(prefix, 0) == 0) {
+            std::string value = w.substr(prefix.size());
+            words_.erase(words_.begin() + std::ptrdiff_t(i));
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+int Args::TakeInt(std::string_view name, int fallback, int min, int max) {
+    const auto text = TakeValue(name);
+    if (!text) return fallback;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || value < min || value > max)
+        throw UsageError(std::string(name) + " wants a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max) + ", not '" + *text + "'");
+    return value;
+}
+
+bool Args::TakeFlag(std::string_view name) {
+    for (auto it = words_.begin(); it != words_.end(); ++it) {
+        if (*it == name) {
+            words_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Args::TakePositional(std::string_view what) {
+    for (auto it = words_.begin(); it != words_.end(); ++it) {
+        if (*it == "-" || it->empty() || (*it)[0] != '-') {
+            std::string value = *it;
+            words_.erase(it);
+            return value;
+        }
+    }
+    throw UsageError("missing " + std::string(what));
+}
+
+void Args::Finish() const {
+    if (!words_.empty()) throw UsageError("unexpected argument '" + words_.front() + "'");
+}
+
+} // namespace qv::cli

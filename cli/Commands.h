@@ -1,0 +1,33 @@
+#pragma once
+// The subcommands of quavolo-cli. Each takes its arguments (the subcommand's
+// name already removed) and returns the exit status; usage errors and
+// failures are thrown as UsageError and Failure.
+
+#include "cli/CliArgs.h"
+
+#include <string_view>
+
+namespace qv::cli {
+
+struct Command {
+    std::string_view name;
+    std::string_view synopsis; // the arguments, as --help shows them
+    std::string_view summary;
+    int (*run)(Args& args);
+};
+
+int RunDump(Args& args);
+int RunNotation(Args& args);
+
+// Every subcommand, in the order --help lists them.
+inline constexpr Command kCommands[] = {
+    {"dump", "INPUT [--width W]", "print the melody as the editor holds it, as one JSON object", RunDump},
+    {"notation", "INPUT -o FILE.svg [--width W]", "draw the numbered notation as the editor shows it, as SVG",
+     RunNotation},
+};
+
+// The view width option shared by the drawing subcommands (pixels).
+constexpr int kDefaultViewWidth = 800;
+constexpr int kMaxViewWidth = 100000;
+
+} // namespace qv::cli

@@ -1,0 +1,63 @@
+#include "model/MelodyDocument.h"
+
+#include "model/MfcMidiFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/messages/MessageTarget.h"
+#include "platform/messages/Messages.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+namespace qv {
+namespace {
+
+// The longest image worth reading: a full melody plus the words of one
+// incomplete record. Anything longer is refused without reading it all.
+constexpr std::size_t kMaxImageWords = 2 + std::size_t(MfcMidiFile::kMaxRecords) * NoteEvent::kWords + 5;
+
+} // namespace
+
+std::string MelodyDocument::Load(std::istream& in, MfcMidiFile& melody, MessageTarget* mainWindow) {
+    std::vector<std::uint32_t> image;
+    unsigned char bytes[4];
+    while (in.read(reinterpret_cast<char*>(bytes), 4)) {
+        if (image.size() == kMaxImageWords)
+            return "it holds more than " + std::to_string(MfcMidiFile::kMaxRecords) +
+                   " notes; a melody holds at most " + std::to_string(MfcMidiFile::kMaxRecords);
+        image.push_back(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+                        std::uint32_t(bytes[3]) << 24);
+    }
+    if (in.bad()) return "it cannot be read";
+    if (std::string problem = MfcMidiFile::CheckWords(image); !problem.empty()) return problem;
+
+    docWords = image;
+    melody.words = std::move(image);
+    SendMessage(mainWindow, msg::kRange, 0, 0);
+    return {};
+}
+
+std::string MelodyDocument::Store(std::ostream& out, MfcMidiFile& melody) {
+    melody.StoreWords();
+    docWords = melody.words;
+    for (const std::uint32_t w : docWords) {
+        const char bytes[4] = {char(w & 0xFF), char((w >> 8) & 0xFF), char((w >> 16) & 0xFF), char(w >> 24)};
+        out.write(bytes, 4);
+    }
+    return out ? std::string() : std::string("it cannot be written");
+}
+
+std::string MelodyDocument::LoadFile(const std::string& path, MfcMidiFile& melody, MessageTarget* mainWindow) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return path + ": cannot open: " + std::strerror(errno);
+    std::string problem = Load(in, melody, mainWindow);
+    return problem.empty() ? problem : path + ": " + problem;
+}
+
+std::string MelodyDocument::StoreFile(const std::string& path, MfcMidiFile& melody) {
+    return files::WriteAtomically(path, [&](std::ostream& out) { return Store(out, melody).empty(); });
+}
+
+} // namespace qv

@@ -1,0 +1,40 @@
+#pragma once
+// The melody document's file image: the melody's words, written and read as
+// little-endian 32-bit words (ticks per quarter, tempo, then six words per
+// record). There is no magic number, count or checksum: the record count
+// follows from the length.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class MfcMidiFile;
+class MessageTarget;
+
+class MelodyDocument {
+public:
+    // The words last loaded or stored; empty after New.
+    std::vector<std::uint32_t> docWords;
+
+    void DeleteContents() { docWords.clear(); }
+
+    // Reads words until the end of the stream (the bytes of an incomplete
+    // last word are dropped). When they form a melody image, copies them into
+    // the melody's words and sends the range message (0, 0) to mainWindow,
+    // which rebuilds the melody from them. Returns an empty string on success,
+    // else what is wrong; the melody and its words are then untouched and no
+    // message is sent.
+    std::string Load(std::istream& in, MfcMidiFile& melody, MessageTarget* mainWindow);
+    // StoreWords, keep a copy, then write every word. Returns an error text or "".
+    std::string Store(std::ostream& out, MfcMidiFile& melody);
+
+    // The same for a file: errors name the file. StoreFile replaces the file
+    // atomically, so a failed save leaves the previous copy whole.
+    std::string LoadFile(const std::string& path, MfcMidiFile& melody, MessageTarget* mainWindow);
+    std::string StoreFile(const std::string& path, MfcMidiFile& melody);
+};
+
+} // namespace qv

@@ -1,0 +1,5 @@
+#include "model/TheMelody.h"
+
+namespace qv {
+MfcMidiFile theMelody;
+}

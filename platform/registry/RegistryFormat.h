@@ -1,0 +1,40 @@
+#pragma once
+
+// The registry file: plain text in the style of a registry export.
+//
+//   Quavolo Registry 1
+//
+//   [HKEY_LOCAL_MACHINE\SOFTWARE]
+//
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\qv]
+//   @="default text"
+//   "PhoneStyle"=dword:0000000a
+//   "Name"="say \"hi\" in C:\\music"
+//
+// The first line names the format and its version. Every key is a section, parents
+// before children, siblings by name ignoring case, with a blank line before each.
+// In quoted text, backslash escapes \\ \" \n \r \t and \xHH (HH two hex digits,
+// not 00); the writer escapes every other control character as \xHH. The reader
+// also accepts CRLF line ends, a UTF-8 byte order mark, blank lines, lines
+// starting with ';', white space around lines and around '=', and dword values of
+// one to eight hex digits. Anything else is an error.
+
+#include <iosfwd>
+#include <string>
+
+#include "platform/registry/RegistryTree.h"
+
+namespace qv::reg {
+
+inline constexpr std::string_view kRegistryFileHeader = "Quavolo Registry 1";
+
+void writeRegistry(std::ostream& out, const RegistryTree& tree);
+std::string formatRegistry(const RegistryTree& tree);
+
+// Reads a whole file into tree (replacing its contents). An empty input is an empty
+// registry. On error returns false, leaves tree empty and sets error to a short
+// description that starts with the line number ("line 4: ...").
+bool readRegistry(std::istream& in, RegistryTree& tree, std::string& error);
+bool parseRegistry(std::string_view text, RegistryTree& tree, std::string& error);
+
+}  // namespace qv::reg

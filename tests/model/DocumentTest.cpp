@@ -1,0 +1,187 @@
+// The melody's word image and the document file that carries it.
+
+#include "MelodyTestUtil.h"
+#include "model/MelodyDocument.h"
+#include "platform/messages/MessageTarget.h"
+#include "platform/messages/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace qv {
+namespace {
+
+using test::NewMelody;
+using test::Record;
+using test::SetRecords;
+
+std::string Bytes(std::initializer_list<std::uint32_t> words) {
+    std::string bytes;
+    for (const std::uint32_t w : words)
+        for (int i = 0; i < 4; ++i) bytes.push_back(char((w >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+// Plays the main window: the range message rebuilds the melody from its words.
+struct Frame : MessageTarget {
+    MfcMidiFile& melody;
+    int rangeMessages = 0;
+    explicit Frame(MfcMidiFile& m) : melody(m) {}
+    std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t, std::intptr_t) override {
+        if (msg == msg::kRange) {
+            ++rangeMessages;
+            melody.LoadWords();
+        }
+        return 0;
+    }
+};
+
+TEST(Words, StoreAndLoadRoundTrip) {
+    auto m = NewMelody();
+    SetRecords(*m, {{72, 120}, {-1, 60}, {79, 240}});
+    m->tempo = 428571.75f;
+    m->StoreWords();
+    ASSERT_EQ(m->words.size(), 20u);
+    EXPECT_EQ(m->words[0], 120u);
+    EXPECT_EQ(m->words[1], 428571u) << "the tempo keeps only its integer part";
+    EXPECT_EQ(m->words[4], 0x007F4890u);
+    EXPECT_EQ(m->words[5], 120u);
+    EXPECT_EQ(m->words[7], 0x00004890u);
+
+    auto loaded = NewMelody();
+    loaded->words = m->words;
+    ASSERT_TRUE(loaded->LoadWords());
+    EXPECT_EQ(loaded->lastIndex, 2);
+    EXPECT_EQ(loaded->tempo, 428571.0f);
+    EXPECT_EQ(loaded->events[2], Record(79, 240));
+    EXPECT_EQ(loaded->notes.GetCount(), 3);
+    EXPECT_EQ(loaded->positions.size(), 3u);
+}
+
+TEST(Words, LoadRefusesWhatIsNotAMelodyAndKeepsTheOldOne) {
+    const std::size_t tooMany = 2 + 6 * (MfcMidiFile::kMaxRecords + 1);
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), tooMany}) {
+        SCOPED_TRACE(size);
+        auto m = NewMelody();
+        SetRecords(*m, {{72, 120}, {74, 120}});
+        m->words.assign(size, 120);
+        EXPECT_FALSE(MfcMidiFile::CheckWords(m->words).empty());
+        EXPECT_FALSE(m->LoadWords());
+        EXPECT_EQ(m->lastIndex, 1);
+        EXPECT_EQ(m->events[1], Record(74, 120));
+        EXPECT_EQ(m->notes.GetCount(), 2);
+    }
+}
+
+TEST(Words, LoadTakesAFullMelodyAndAHeaderOnlyImage) {
+    auto m = NewMelody();
+    m->words.assign(2 + 6 * MfcMidiFile::kMaxRecords, 0);
+    m->words[0] = 96;
+    ASSERT_TRUE(m->LoadWords());
+    EXPECT_EQ(m->lastIndex, MfcMidiFile::kMaxRecords - 1);
+
+    m->words = {120, 500000};
+    ASSERT_TRUE(m->LoadWords());
+    EXPECT_EQ(m->lastIndex, -1);
+    EXPECT_TRUE(m->notes.IsEmpty());
+    m->StoreWords();
+    EXPECT_EQ(m->words, (std::vector<std::uint32_t>{120, 500000}));
+}
+
+TEST(Document, LoadReadsWholeWordsAndRecords) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int lastIndex;
+        std::size_t words;
+    };
+    const std::string fresh = Bytes({120, 500000, 0, 0, 0, 0, 0, 0});
+    const std::string oneNote = Bytes({120, 500000, 0, 0, 0x7F4890, 120, 0, 0x4890});
+    const Case cases[] = {
+        {"a fresh melody: one rest of length 0", fresh, 0, 8},
+        {"a length that is not a multiple of 4", oneNote + "\x01\x02", 0, 8},
+        {"two words past the last record", oneNote + Bytes({7, 8}), 0, 10},
+        {"three more words make no record either", oneNote + Bytes({7, 8, 9}), 0, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = NewMelody();
+        m->fromDocument = 1;
+        Frame frame(*m);
+        MelodyDocument document;
+        std::istringstream in(c.bytes);
+        EXPECT_EQ(document.Load(in, *m, &frame), "");
+        EXPECT_EQ(frame.rangeMessages, 1);
+        EXPECT_EQ(document.docWords.size(), c.words);
+        EXPECT_EQ(m->lastIndex, c.lastIndex);
+        EXPECT_EQ(m->ticksPerQuarter, 120);
+        EXPECT_EQ(m->tempo, 500000.0f);
+    }
+}
+
+TEST(Document, LoadRefusesShortAndOversizedFiles) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty", "", "it is too short to be a melody (a melody needs at least 8 bytes)"},
+        {"one word and a half", Bytes({120}) + "\x01\x02", "it is too short to be a melody (a melody needs at least 8 bytes)"},
+        {"5001 records", std::string(8 + 24 * 5001, '\0'), "it holds more than 5000 notes; a melody holds at most 5000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = NewMelody();
+        SetRecords(*m, {{72, 120}, {74, 120}});
+        m->StoreWords();
+        const auto words = m->words;
+        Frame frame(*m);
+        MelodyDocument document;
+        std::istringstream in(c.bytes);
+        EXPECT_EQ(document.Load(in, *m, &frame), c.error);
+        EXPECT_EQ(frame.rangeMessages, 0);
+        EXPECT_EQ(m->words, words);
+        EXPECT_EQ(m->lastIndex, 1);
+    }
+}
+
+TEST(Document, StoreWritesTheWordImage) {
+    auto m = NewMelody();
+    SetRecords(*m, {{72, 120}});
+    MelodyDocument document;
+    std::ostringstream out;
+    EXPECT_EQ(document.Store(out, *m), "");
+    EXPECT_EQ(out.str(), Bytes({120, 500000, 0, 0, 0x007F4890, 120, 0, 0x00004890}));
+    EXPECT_EQ(document.docWords, m->words);
+
+    auto fresh = NewMelody();
+    std::ostringstream freshOut;
+    document.Store(freshOut, *fresh);
+    EXPECT_EQ(freshOut.str().size(), 32u);
+}
+
+TEST(Document, AFailedSaveKeepsThePreviousFile) {
+    const std::string dir = ::testing::TempDir();
+    const std::string path = dir + "/keep.qvo";
+    auto m = NewMelody();
+    SetRecords(*m, {{72, 120}});
+    MelodyDocument document;
+    ASSERT_EQ(document.StoreFile(path, *m), "");
+
+    // Saving into a folder that does not exist fails and says where.
+    const std::string problem = document.StoreFile(dir + "/no-such-folder/x.qvo", *m);
+    EXPECT_NE(problem.find("no-such-folder/x.qvo"), std::string::npos) << problem;
+
+    auto reread = NewMelody();
+    reread->fromDocument = 1;
+    Frame frame(*reread);
+    EXPECT_EQ(document.LoadFile(path, *reread, &frame), "");
+    EXPECT_EQ(reread->events[0], Record(72, 120));
+    EXPECT_NE(document.LoadFile(dir + "/missing.qvo", *reread, &frame).find("missing.qvo: cannot open"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace qv
