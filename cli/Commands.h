@@ -18,12 +18,20 @@ struct Command {
 
 int RunDump(Args& args);
 int RunNotation(Args& args);
+int RunPhones(Args& args);
+int RunTokens(Args& args);
+int RunKeys(Args& args);
+int RunSheet(Args& args);
 
 // Every subcommand, in the order --help lists them.
 inline constexpr Command kCommands[] = {
     {"dump", "INPUT [--width W]", "print the melody as the editor holds it, as one JSON object", RunDump},
     {"notation", "INPUT -o FILE.svg [--width W]", "draw the numbered notation as the editor shows it, as SVG",
      RunNotation},
+    {"phones", "", "list the phone models: index, name, menu label, sheet title, model line", RunPhones},
+    {"tokens", "INPUT --phone P [--width W]", "print the phone's key groups as a JSON array of strings", RunTokens},
+    {"keys", "INPUT --phone P [-o FILE]", "write the key presses as the key-press text file", RunKeys},
+    {"sheet", "INPUT --phone P [--width W] -o FILE.svg", "draw the instruction sheet as SVG", RunSheet},
 };
 
 // The view width option shared by the drawing subcommands (pixels).

@@ -13,7 +13,8 @@ constexpr std::string_view kProgram = "quavolo-cli";
 void PrintHelp(std::ostream& out) {
     out << "Usage: " << kProgram << " COMMAND [ARGUMENTS]\n\n"
         << "Converts and shows ring-tone melodies without a window.\n"
-        << "INPUT is a melody document (.qvo).\n\nCommands:\n";
+        << "INPUT is a melody document (.qvo). P is a phone: an index 0..19 or a name from\n"
+        << "'phones'; an index outside 0..19 is Nokia.\n\nCommands:\n";
     for (const auto& command : qv::cli::kCommands)
         out << "  " << command.name << ' ' << command.synopsis << "\n      " << command.summary << '\n';
     out << "\n  --help   show this help\n\n"
