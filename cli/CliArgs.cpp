@@ -24,14 +24,24 @@ std::optional<std::string> Args::TakeValue(std::string_view name, std::string_vi
 }
 
 int Args::TakeInt(std::string_view name, int fallback, int min, int max) {
+    return TakeOptionalInt(name, min, max).value_or(fallback);
+}
+
+std::optional<int> Args::TakeOptionalInt(std::string_view name, int min, int max) {
     const auto text = TakeValue(name);
-    if (!text) return fallback;
+    if (!text) return std::nullopt;
     int value = 0;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
     if (error != std::errc() || end != text->data() + text->size() || value < min || value > max)
         throw UsageError(std::string(name) + " wants a whole number from " + std::to_string(min) + " to " +
                          std::to_string(max) + ", not '" + *text + "'");
     return value;
+}
+
+std::string Args::TakeRequiredOutput(std::string_view command, std::string_view fileKind) {
+    auto output = TakeValue("-o", "--output");
+    if (!output) throw UsageError(std::string(command) + " needs -o " + std::string(fileKind));
+    return *output;
 }
 
 bool Args::TakeFlag(std::string_view name) {

@@ -33,7 +33,11 @@ public:
     std::optional<std::string> TakeValue(std::string_view name, std::string_view alias = {});
     // An integer option within [min, max], or fallback when absent.
     int TakeInt(std::string_view name, int fallback, int min, int max);
+    std::optional<int> TakeOptionalInt(std::string_view name, int min, int max);
     bool TakeFlag(std::string_view name);
+    // -o FILE (or --output FILE); a usage error naming the subcommand's file
+    // kind (e.g. "FILE.svg") when it is missing.
+    std::string TakeRequiredOutput(std::string_view command, std::string_view fileKind);
     // The next positional argument ("-" counts as one).
     std::string TakePositional(std::string_view what);
     // Throws UsageError when anything was not taken.

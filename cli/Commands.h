@@ -22,6 +22,10 @@ int RunPhones(Args& args);
 int RunTokens(Args& args);
 int RunKeys(Args& args);
 int RunSheet(Args& args);
+int RunRtttl(Args& args);
+int RunMidi(Args& args);
+int RunSave(Args& args);
+int RunChannels(Args& args);
 
 // Every subcommand, in the order --help lists them.
 inline constexpr Command kCommands[] = {
@@ -32,6 +36,12 @@ inline constexpr Command kCommands[] = {
     {"tokens", "INPUT --phone P [--width W]", "print the phone's key groups as a JSON array of strings", RunTokens},
     {"keys", "INPUT --phone P [-o FILE]", "write the key presses as the key-press text file", RunKeys},
     {"sheet", "INPUT --phone P [--width W] -o FILE.svg", "draw the instruction sheet as SVG", RunSheet},
+    {"rtttl", "INPUT [--name NAME] [--bpm B] [-o FILE]", "write the melody as RTTTL text (named \"ring\" unless given)",
+     RunRtttl},
+    {"midi", "INPUT -o FILE.mid", "write the melody as a standard MIDI file", RunMidi},
+    {"save", "INPUT -o FILE.qvo", "save the melody as a melody document", RunSave},
+    {"channels", "FILE.mid", "count the events of each channel, then print the channel an import would choose",
+     RunChannels},
 };
 
 // The view width option shared by the drawing subcommands (pixels).

@@ -1,16 +1,45 @@
 #include "cli/MelodyInput.h"
 
 #include "cli/CliArgs.h"
+#include "formats/MidiImport.h"
+#include "formats/Rtttl.h"
 #include "model/MelodyDocument.h"
 #include "model/MfcMidiFile.h"
+#include "model/TheMelody.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/messages/MessageTarget.h"
 #include "platform/messages/Messages.h"
+#include "platform/midifile/MidiReader.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <ostream>
 
 namespace qv::cli {
 namespace {
+
+enum class InputKind { Document, Midi, Rtttl };
+
+std::string LowerExtension(const std::string& path) {
+    const auto dot = path.find_last_of('.');
+    const auto slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+InputKind KindOf(const std::string& path) {
+    if (path == "-") return InputKind::Rtttl;
+    const std::string ext = LowerExtension(path);
+    if (ext == ".mid" || ext == ".midi") return InputKind::Midi;
+    if (ext == ".rtttl" || ext == ".rtx" || ext == ".txt") return InputKind::Rtttl;
+    return InputKind::Document;
+}
 
 // Stands in for the editor's main window while a document loads: the range
 // message (0, 0) rebuilds the melody from the words just read.
@@ -39,17 +68,80 @@ void StartNewMelody(MfcMidiFile& melody, int viewWidth) {
     melody.Reset();
 }
 
-} // namespace
-
-void LoadMelodyInput(const std::string& input, MfcMidiFile& melody, int viewWidth) {
-    StartNewMelody(melody, viewWidth);
+void LoadDocument(const std::string& path, MfcMidiFile& melody) {
     melody.fromDocument = 1;
     LoadingFrame frame(melody);
     MelodyDocument document;
-    if (std::string problem = document.LoadFile(input, melody, &frame); !problem.empty()) {
-        StartNewMelody(melody, viewWidth);
-        throw Failure(problem);
+    if (std::string problem = document.LoadFile(path, melody, &frame); !problem.empty()) throw Failure(problem);
+}
+
+void LoadMidi(const MelodyInput& input, MfcMidiFile& melody) {
+    const std::string& path = input.path;
+    int error = formats::ImportMidiFile(melody, path);
+    if (error == midifile::kMidiCannotOpen)
+        throw Failure(path + ": cannot open: " + std::strerror(errno ? errno : ENOENT));
+    if (error == midifile::kMidiTooLarge || error == midifile::kMidiNotMidi)
+        throw Failure(path + ": " + formats::MidiErrorText(error));
+    if (input.channel) {
+        melody.currentChannel = *input.channel;
+        error = formats::ApplyImportRange(melody, path);
     }
+    // As in the editor, a damaged file keeps what could be read; say so.
+    if (error != midifile::kMidiOk)
+        std::cerr << "quavolo-cli: " << path << ": " << formats::MidiErrorText(error) << "; using what was read\n";
+    if (melody.glyphs.IsEmpty()) throw Failure(path + ": Unable to read this channel!");
+    if (input.halfSpeed) formats::ApplyImportSpeed(melody, 1, 0);
+}
+
+void LoadRtttl(const std::string& path, MfcMidiFile& melody) {
+    std::string text;
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw Failure(path + ": cannot open: " + std::strerror(errno));
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string name = path == "-" ? "standard input" : path;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw Failure(name + ": no RTTTL text");
+    std::string problem;
+    if (formats::ParseRtttl(melody, text, &problem) != formats::RtttlResult::Ok)
+        throw Failure(name + ": " + std::string(formats::kRtttlReadError) + " (" + problem + ")");
+}
+
+} // namespace
+
+MelodyInput TakeMelodyInput(Args& args) {
+    MelodyInput input;
+    input.channel = args.TakeOptionalInt("--channel", 1, 16);
+    if (const auto speed = args.TakeValue("--speed")) {
+        if (*speed == "0.5" || *speed == "x0.5") input.halfSpeed = true;
+        else if (*speed != "1" && *speed != "x1") throw UsageError("--speed is 0.5 or 1, not '" + *speed + "'");
+    }
+    input.path = args.TakePositional("INPUT");
+    return input;
+}
+
+void LoadMelodyInput(const MelodyInput& input, MfcMidiFile& melody, int viewWidth) {
+    StartNewMelody(melody, viewWidth);
+    const InputKind kind = KindOf(input.path);
+    if (kind != InputKind::Midi && (input.channel || input.halfSpeed))
+        throw UsageError("--channel and --speed apply to MIDI files only");
+    try {
+        switch (kind) {
+        case InputKind::Document: LoadDocument(input.path, melody); break;
+        case InputKind::Midi: LoadMidi(input, melody); break;
+        case InputKind::Rtttl: LoadRtttl(input.path, melody); break;
+        }
+    } catch (...) {
+        StartNewMelody(melody, viewWidth);
+        throw;
+    }
+}
+
+MfcMidiFile& LoadTheMelody(const MelodyInput& input, int viewWidth) {
+    LoadMelodyInput(input, theMelody, viewWidth);
+    return theMelody;
 }
 
 void WriteOutputFile(const std::string& path, const std::string& bytes) {

@@ -1,6 +1,10 @@
 #pragma once
-// Reading the melody a subcommand works on.
+// Reading the melody a subcommand works on: a melody document (.qvo), a MIDI
+// file (.mid, .midi: imported as the editor's Import MIDI does) or RTTTL text
+// (.rtttl, .rtx, .txt, or "-" for standard input: read as the import dialog
+// does, on a fresh melody).
 
+#include <optional>
 #include <string>
 
 namespace qv {
@@ -9,10 +13,23 @@ class MfcMidiFile;
 
 namespace qv::cli {
 
-// Loads the melody named by input onto a fresh melody (as after New, with the
-// given view width), the way the editor's Open does. Throws Failure naming the
-// file and the problem; the melody is then as after New.
-void LoadMelodyInput(const std::string& input, MfcMidiFile& melody, int viewWidth);
+class Args;
+
+struct MelodyInput {
+    std::string path;
+    std::optional<int> channel;  // MIDI only: read this channel (1..16) instead of the first usable one
+    bool halfSpeed = false;      // MIDI only: the "x0.5" speed choice
+};
+
+// Takes --channel N, --speed S and the positional INPUT. Call it after the
+// subcommand has taken its own options.
+MelodyInput TakeMelodyInput(Args& args);
+
+// Loads the input onto a fresh melody (as after New, with the given view
+// width). Throws Failure naming the file and the problem.
+void LoadMelodyInput(const MelodyInput& input, MfcMidiFile& melody, int viewWidth);
+// The same on the program's one melody, which it returns.
+MfcMidiFile& LoadTheMelody(const MelodyInput& input, int viewWidth);
 
 // Writes bytes to path, replacing it atomically. Throws Failure.
 void WriteOutputFile(const std::string& path, const std::string& bytes);

@@ -3,7 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "cli/MelodyInput.h"
-#include "model/TheMelody.h"
+#include "model/MfcMidiFile.h"
 #include "platform/gdi/SvgDC.h"
 
 #include <iostream>
@@ -18,10 +18,9 @@ void WriteInt(std::ostream& out, std::int32_t v) { out << v; }
 
 int RunDump(Args& args) {
     const int width = args.TakeInt("--width", kDefaultViewWidth, 0, kMaxViewWidth);
-    const std::string input = args.TakePositional("INPUT");
+    const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
-    MfcMidiFile& m = theMelody;
-    LoadMelodyInput(input, m, width);
+    MfcMidiFile& m = LoadTheMelody(input, width);
 
     std::ostream& out = std::cout;
     out << "{\"ticksPerQuarter\":" << m.ticksPerQuarter << ",\"tempo\":";
@@ -52,12 +51,10 @@ int RunDump(Args& args) {
 
 int RunNotation(Args& args) {
     const int width = args.TakeInt("--width", kDefaultViewWidth, 1, kMaxViewWidth);
-    const auto output = args.TakeValue("-o", "--output");
-    const std::string input = args.TakePositional("INPUT");
+    const std::string output = args.TakeRequiredOutput("notation", "FILE.svg");
+    const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
-    if (!output) throw UsageError("notation needs -o FILE.svg");
-    MfcMidiFile& m = theMelody;
-    LoadMelodyInput(input, m, width);
+    MfcMidiFile& m = LoadTheMelody(input, width);
 
     // The editor paints its notation surface black with grey glyphs and shows
     // it inverted; the picture is that surface, down to the last line.
@@ -65,7 +62,7 @@ int RunNotation(Args& args) {
     gdi::SvgDC dc(width, m.notationHeight + kBelowLastLine, /*inverted=*/true);
     dc.SetBkMode(gdi::BkMode::Transparent);
     m.DrawNotation(dc);
-    WriteOutputFile(*output, dc.svg());
+    WriteOutputFile(output, dc.svg());
     return kExitOk;
 }
 

@@ -3,7 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "cli/MelodyInput.h"
-#include "model/TheMelody.h"
+#include "model/MfcMidiFile.h"
 #include "phones/Converters.h"
 #include "phones/InstructionSheet.h"
 #include "phones/PhoneStyles.h"
@@ -30,9 +30,8 @@ int TakePhone(Args& args) {
 }
 
 // Loads INPUT for the chosen phone and converts it.
-MfcMidiFile& ConvertedMelody(const std::string& input, int phone, int width) {
-    MfcMidiFile& m = theMelody;
-    LoadMelodyInput(input, m, width);
+MfcMidiFile& ConvertedMelody(const MelodyInput& input, int phone, int width) {
+    MfcMidiFile& m = LoadTheMelody(input, width);
     m.phoneStyle = phone;
     return m;
 }
@@ -52,7 +51,7 @@ int RunPhones(Args& args) {
 int RunTokens(Args& args) {
     const int phone = TakePhone(args);
     const int width = args.TakeInt("--width", kDefaultViewWidth, 0, kMaxViewWidth);
-    const std::string input = args.TakePositional("INPUT");
+    const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
     MfcMidiFile& m = ConvertedMelody(input, phone, width);
     phones::convertForStyle(m);
@@ -64,7 +63,7 @@ int RunTokens(Args& args) {
 int RunKeys(Args& args) {
     const int phone = TakePhone(args);
     const auto output = args.TakeValue("-o", "--output");
-    const std::string input = args.TakePositional("INPUT");
+    const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
     MfcMidiFile& m = ConvertedMelody(input, phone, kDefaultViewWidth);
     if (output) {
@@ -78,10 +77,9 @@ int RunKeys(Args& args) {
 int RunSheet(Args& args) {
     const int phone = TakePhone(args);
     const int width = args.TakeInt("--width", kDefaultViewWidth, 1, kMaxViewWidth);
-    const auto output = args.TakeValue("-o", "--output");
-    const std::string input = args.TakePositional("INPUT");
+    const std::string output = args.TakeRequiredOutput("sheet", "FILE.svg");
+    const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
-    if (!output) throw UsageError("sheet needs -o FILE.svg");
     MfcMidiFile& m = ConvertedMelody(input, phone, width);
 
     // The sheet's height is known once it is drawn: measure, then draw for real
@@ -91,7 +89,7 @@ int RunSheet(Args& args) {
     gdi::SvgDC dc(width, height);
     dc.FillRect({0, 0, width, height}, gdi::kWhite);
     phones::drawInstructionSheet(m, dc);
-    WriteOutputFile(*output, dc.svg());
+    WriteOutputFile(output, dc.svg());
     return kExitOk;
 }
 

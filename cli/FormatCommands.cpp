@@ -1,0 +1,78 @@
+// Subcommands that write the melody in other formats, and look into MIDI files.
+
+#include "cli/Commands.h"
+#include "cli/MelodyInput.h"
+#include "formats/MidiImport.h"
+#include "formats/MidiWriter.h"
+#include "formats/Rtttl.h"
+#include "model/MelodyDocument.h"
+#include "model/TheMelody.h"
+#include "platform/midifile/MidiReader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+namespace qv::cli {
+
+int RunRtttl(Args& args) {
+    const std::string name = args.TakeValue("--name").value_or("ring");
+    const auto bpm = args.TakeValue("--bpm");
+    const auto output = args.TakeValue("-o", "--output");
+    const MelodyInput input = TakeMelodyInput(args);
+    args.Finish();
+    MfcMidiFile& m = LoadTheMelody(input, kDefaultViewWidth);
+    if (bpm && !formats::ChangeRtttlTempo(m, *bpm))
+        throw UsageError("--bpm wants a whole number of beats per minute above 0, not '" + *bpm + "'");
+    const std::string text = formats::BuildRtttlText(m, name);
+    if (output) WriteOutputFile(*output, text);
+    else std::cout << text << '\n';
+    return kExitOk;
+}
+
+int RunMidi(Args& args) {
+    const std::string output = args.TakeRequiredOutput("midi", "FILE.mid");
+    const MelodyInput input = TakeMelodyInput(args);
+    args.Finish();
+    MfcMidiFile& m = LoadTheMelody(input, kDefaultViewWidth);
+    formats::MidiWriteNotes notes;
+    if (std::string problem = formats::WriteMidiFile(m, output, &notes); !problem.empty()) throw Failure(problem);
+    for (const std::string& note : notes) std::cerr << "quavolo-cli: " << output << ": " << note << '\n';
+    return kExitOk;
+}
+
+int RunSave(Args& args) {
+    const std::string output = args.TakeRequiredOutput("save", "FILE.qvo");
+    const MelodyInput input = TakeMelodyInput(args);
+    args.Finish();
+    MfcMidiFile& m = LoadTheMelody(input, kDefaultViewWidth);
+    MelodyDocument document;
+    if (std::string problem = document.StoreFile(output, m); !problem.empty()) throw Failure(problem);
+    return kExitOk;
+}
+
+int RunChannels(Args& args) {
+    const std::string path = args.TakePositional("FILE.mid");
+    args.Finish();
+    MfcMidiFile& m = theMelody;
+    m.fromDocument = 0;
+    m.Reset();
+    m.currentChannel = -1;
+    const int error = formats::ReadMidiFile(m, path);
+    if (error == midifile::kMidiCannotOpen) throw Failure(path + ": cannot open: " + std::strerror(errno ? errno : ENOENT));
+    if (error == midifile::kMidiTooLarge || error == midifile::kMidiNotMidi)
+        throw Failure(path + ": " + formats::MidiErrorText(error));
+    if (error != midifile::kMidiOk)
+        std::cerr << "quavolo-cli: " << path << ": " << formats::MidiErrorText(error) << "; counted what was read\n";
+
+    const auto counts = m.channelNoteCounts;
+    formats::DiscardThinChannels(m);
+    for (std::size_t c = 0; c < counts.size(); ++c)
+        std::cout << c + 1 << '\t' << counts[c] << '\t' << (m.channelNoteCounts[c] ? "usable" : "thin") << '\n';
+    const int chosen = formats::ChooseFirstChannel(m);
+    if (chosen == formats::kNoChannel) throw Failure(path + ": Unable to read this channel!");
+    std::cout << chosen << '\n';
+    return kExitOk;
+}
+
+} // namespace qv::cli

@@ -1,0 +1,240 @@
+#include "formats/MidiImport.h"
+
+#include "model/MfcMidiFile.h"
+#include "platform/midifile/MidiReader.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace qv::formats {
+namespace {
+
+using midifile::MidiReader;
+
+// Key names by sharps (positive) or flats (negative), -7..7.
+constexpr std::array<std::string_view, 15> kKeyNames = {
+    "Cb", "Gb", "Db", "Ab", "Eb", "Bb", " F", " C", " G", " D", " A", " E", " B", "F#", "C#",
+};
+
+MfcMidiFile& MelodyOf(MidiReader* r) { return *static_cast<MfcMidiFile*>(r->user); }
+
+int OnHeader(MidiReader* r) {
+    MfcMidiFile& m = MelodyOf(r);
+    m.ticksPerQuarter = r->division;
+    m.sawNoteOff = 0;
+    return 0;
+}
+
+int OnChannelEvent(MidiReader* r) {
+    MfcMidiFile& m = MelodyOf(r);
+    const int channel = r->status & 0x0F;
+    if (m.currentChannel == -1) {
+        ++m.channelNoteCounts[std::size_t(channel)];
+        return 0;
+    }
+    if (channel != m.currentChannel - 1 || r->channelNumber > 16) return 0;
+    const int type = r->status & 0xF0;
+    if (type != 0x80 && type != 0x90) return 0;
+    if (m.importCount >= MfcMidiFile::kMaxImportEvents) return 0;
+    m.importEvents[std::size_t(m.importCount++)] =
+        ImportEvent{std::int32_t(r->time), r->data1, r->data2, type == 0x90 ? 1 : 0};
+    if (type == 0x80) m.sawNoteOff = 1;
+    return 0;
+}
+
+int OnKeySignature(MidiReader* r) {
+    const int sharps = std::clamp(int(r->keySharps), -7, 7);
+    MelodyOf(r).SetKeyName(std::string(kKeyNames[std::size_t(sharps + 7)]) + (r->keyMinor ? "Minor" : "Major"));
+    return 0;
+}
+
+int OnTempo(MidiReader* r) {
+    MelodyOf(r).tempo = float(r->tempo);
+    return 0;
+}
+
+int OnTrackEnd(MidiReader* r) {
+    MfcMidiFile& m = MelodyOf(r);
+    if (m.currentChannel == -1) return 0;
+    if (m.importCount > kMinTrackEvents) {
+        BuildRecordsFromImport(m);
+        m.RebuildNotes();
+        m.StoreWords();
+        m.LayoutNotation();
+        m.fromMidi = 1;
+    }
+    m.importCount = 0;
+    return 0;
+}
+
+int Ignore(MidiReader*) { return 0; }
+
+int Read(MfcMidiFile& m, const std::string& path, const std::uint8_t* data, std::size_t size) {
+    m.lastIndex = 0;
+    m.keyName.clear();
+    m.notes.RemoveAll();
+    m.words.clear();
+    m.events.fill(NoteEvent{});
+    m.importEvents.fill(ImportEvent{});
+    m.importCount = 0;
+
+    MidiReader reader;
+    reader.fileName = path.c_str();
+    reader.data = data;
+    reader.size = size;
+    reader.user = &m;
+    reader.onHeader = OnHeader;
+    reader.onChannelEvent = OnChannelEvent;
+    reader.onText = Ignore;
+    reader.onTimeSignature = Ignore;
+    reader.onKeySignature = OnKeySignature;
+    reader.onTempo = OnTempo;
+    reader.onSmpteOffset = Ignore;
+    reader.onTrackEnd = OnTrackEnd;
+    // A damaged file keeps what was read before the damage.
+    const int error = midifile::MidiReadFile2(&reader);
+    m.importCount = 0;
+    m.fromMidi = 1;
+    // Nothing built: the display forms must not go on showing the notes that
+    // were emptied above (the editor then says the channel cannot be read).
+    if (m.notes.IsEmpty()) m.LayoutNotation();
+    return error;
+}
+
+} // namespace
+
+int ReadMidiFile(MfcMidiFile& melody, const std::string& path) { return Read(melody, path, nullptr, 0); }
+
+int ReadMidiData(MfcMidiFile& melody, const std::uint8_t* data, std::size_t size) {
+    return Read(melody, "", data, size);
+}
+
+std::string MidiErrorText(int error) {
+    char text[80];
+    midifile::MidiReader reader;
+    midifile::MidiGetErr(&reader, text, int(sizeof text), error);
+    return text;
+}
+
+void DiscardThinChannels(MfcMidiFile& melody) {
+    for (std::size_t c = 0; c < melody.channelNoteCounts.size(); ++c) {
+        const int threshold = c == 0 ? kChannelOneThreshold : kOtherChannelThreshold;
+        if (melody.channelNoteCounts[c] < threshold) melody.channelNoteCounts[c] = 0;
+    }
+}
+
+int ChooseFirstChannel(MfcMidiFile& melody) {
+    const auto& counts = melody.channelNoteCounts;
+    const auto first = std::find_if(counts.begin(), counts.end(), [](int n) { return n != 0; });
+    melody.currentChannel = int(first - counts.begin()) + 1; // kNoChannel when none
+    return melody.currentChannel;
+}
+
+int CountChannels(MfcMidiFile& melody, const std::string& path) {
+    melody.fromDocument = 0;
+    melody.Reset();
+    melody.currentChannel = -1;
+    const int error = ReadMidiFile(melody, path);
+    DiscardThinChannels(melody);
+    ChooseFirstChannel(melody);
+    return error;
+}
+
+int ApplyImportRange(MfcMidiFile& melody, const std::string& path, int start, int end) {
+    melody.rangeStart = std::max(float(start) / kRangeSteps, 0.0f);
+    melody.rangeEnd = std::min(float(end) / kRangeSteps, 1.0f);
+    return ReadMidiFile(melody, path);
+}
+
+int ImportMidiFile(MfcMidiFile& melody, const std::string& path) {
+    const int error = CountChannels(melody, path);
+    if (error == midifile::kMidiCannotOpen || error == midifile::kMidiTooLarge || error == midifile::kMidiNotMidi)
+        return error;
+    return ApplyImportRange(melody, path);
+}
+
+int ApplyImportSpeed(MfcMidiFile& melody, int appliedSpeed, int selection) {
+    if (!melody.fromMidi || selection == appliedSpeed) return appliedSpeed;
+    if (selection == 0) melody.ticksPerQuarter /= 2;
+    else melody.ticksPerQuarter *= 2;
+    melody.RebuildNotes();
+    melody.StoreWords();
+    melody.LayoutNotation();
+    return selection;
+}
+
+void BuildRecordsFromImport(MfcMidiFile& m) {
+    const int n = m.importCount;
+    const int quarter = m.ticksPerQuarter;
+    const int longest = 4 * quarter;
+    const int shortest = quarter / 8;
+    const bool byKind = m.sawNoteOff != 0;
+    const auto& e = m.importEvents;
+    const auto entry = [&](int k) -> ImportEvent& { return m.importEvents[std::size_t(k)]; };
+    const auto isOn = [&](int k) { return byKind ? e[std::size_t(k)].kind == 1 : e[std::size_t(k)].velocity != 0; };
+    const auto store = [&](std::uint32_t on, int ticks, std::uint32_t off) {
+        if (m.lastIndex >= MfcMidiFile::kMaxRecords) return false;
+        m.events[std::size_t(m.lastIndex)] = NoteEvent{0, 0, on, std::uint32_t(ticks), 0, off};
+        return true;
+    };
+
+    int i = int(float(n) * m.rangeStart);
+    while (i < n && !isOn(i)) ++i;
+    m.lastIndex = 0;
+    const int end = int(float(n) * m.rangeEnd - 3.0f);
+    int j = 1; // where the scan for the next note-on starts, from i
+
+    for (; i < end && m.lastIndex < MfcMidiFile::kMaxRecords; ++i) {
+        const ImportEvent& current = e[std::size_t(i)];
+        if (isOn(i)) {
+            // Of near-simultaneous notes the highest survives.
+            if (i + 1 < n && isOn(i + 1) && e[std::size_t(i + 1)].time - current.time < 5) {
+                const int nextKey = e[std::size_t(i + 1)].key;
+                if (nextKey > current.key || (!byKind && nextKey == current.key)) continue;
+                if (nextKey < current.key) {
+                    entry(i + 1) = current;
+                    continue;
+                }
+            }
+            while (i + j < n && !isOn(i + j)) ++j;
+            if (i + j >= n) break; // no later note-on was collected
+            const auto duration = std::min<std::int64_t>(std::int64_t(e[std::size_t(i + j)].time) - current.time, longest);
+            if (duration < 0) { // times running backwards end the track
+                ++m.lastIndex;
+                break;
+            }
+            if (duration < shortest) continue; // too short; the scan keeps its place
+            store(NoteOnWord(current.key), int(duration), NoteOffWord(current.key));
+            ++m.lastIndex;
+            j = 1;
+        } else {
+            if ((i + 1 < n && !isOn(i + 1)) || (i > 0 && current.time == e[std::size_t(i - 1)].time)) continue;
+            if (i + 1 >= n || quarter <= 0) continue;
+            auto gap = std::int64_t(e[std::size_t(i + 1)].time) - current.time;
+            // Only gaps of whole thirty-seconds are rests.
+            if (gap == 0 || (8 * gap) % quarter != 0) continue;
+            gap = std::min<std::int64_t>(gap, longest);
+            if (gap < shortest) continue;
+            store(0, int(gap), 0);
+            ++m.lastIndex;
+        }
+    }
+
+    // The note before the last two collected events closes the melody.
+    // Only collected events count: a track that ends early gets no stray note.
+    bool closed = false;
+    if (i + 2 < n && m.lastIndex < MfcMidiFile::kMaxRecords) {
+        const int key = e[std::size_t(i + 2)].key;
+        const auto duration =
+            std::min<std::int64_t>(std::int64_t(e[std::size_t(i + 2)].time) - e[std::size_t(i + 1)].time, longest);
+        if (duration > 0) closed = store(NoteOnWord(key), int(duration), NoteOffWord(key));
+    }
+    if (!closed && m.lastIndex < MfcMidiFile::kMaxRecords) {
+        m.events[std::size_t(m.lastIndex)] = NoteEvent{};
+        m.lastIndex = std::max(m.lastIndex - 1, 0);
+    }
+    m.lastIndex = std::min(m.lastIndex, MfcMidiFile::kMaxRecords - 1);
+}
+
+} // namespace qv::formats

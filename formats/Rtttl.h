@@ -1,0 +1,93 @@
+#pragma once
+// RTTTL, the ring-tone text "name:d=4,o=6,b=112:8C,D7,4p,16E#.," that phones
+// and ring-tone sites exchange: writing the melody as such a text, reading one
+// into the melody, and the tempo choice of the export dialog.
+//
+// The melody's base octave stands for RTTTL octave 6: a written note carries
+// "7" one octave above it, "5" one octave below, nothing in it. Durations in
+// a text are note values (1 whole .. 32 thirty-second); the reader turns them
+// into ticks with ticksPerQuarter set to the text's beats per minute.
+
+#include "model/MfcMidiFile.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace qv::formats {
+
+// The tempos (beats per minute) an exported text is rounded down to, and the
+// choices of the export dialog's Bpm combo, in this order.
+constexpr std::array<int, 32> kRtttlTempos = {
+    25,  28,  31,  35,  40,  45,  50,  56,  63,  70,  80,  90,  100, 112, 125, 140,
+    160, 180, 200, 225, 250, 285, 320, 355, 400, 450, 500, 565, 635, 715, 800, 900,
+};
+// tempoIndex of a tempo the table does not bracket: below 25, or 800 and above.
+// It selects the combo's "800".
+constexpr int kRtttlUnlistedTempoIndex = 30;
+
+// Header values a text may leave out.
+constexpr int kRtttlDefaultDuration = 4;
+constexpr char kRtttlDefaultOctave = '6';
+constexpr int kRtttlDefaultBeats = 63;
+constexpr int kMicrosecondsPerMinute = 60'000'000;
+// The fastest beats per minute read or chosen: one microsecond per quarter.
+constexpr int kRtttlMaxBeats = kMicrosecondsPerMinute;
+
+// What the import dialog shows for every parse failure.
+constexpr std::string_view kRtttlReadError = "Error in reading RTTTL header!";
+
+// The melody as an RTTTL text: the name unaltered, the header
+// ":d=4,o=6,b=<bpm>:", then one token and a comma per note that has a note
+// value (shorter notes and the blank placeholder of an empty melody are left
+// out). The bpm is 60000000 / tempo rounded down to kRtttlTempos; a tempo the
+// table does not bracket is written as computed. A tempo of 0 or less (or not
+// a number) is taken as the default 500000 microseconds per quarter.
+//
+// Sets m.tempoIndex to the written tempo's position in kRtttlTempos
+// (kRtttlUnlistedTempoIndex when it is not in the table). When the melody has
+// notes, empties m.keyTokens and m.glyphs; the caller lays the notation out
+// again afterwards. Also leaves durationClass and beats as its last
+// ClassifyDuration set them.
+std::string BuildRtttlText(MfcMidiFile& m, std::string_view name);
+
+// The export dialog's "Change": bpmText (blanks around it allowed) read as a
+// decimal integer b in 1..kRtttlMaxBeats sets m.tempo to 60000000 / b
+// microseconds per quarter (integer division) and returns true. Anything else
+// (empty, not a number, 0, negative, too large) changes nothing and returns
+// false.
+bool ChangeRtttlTempo(MfcMidiFile& m, std::string_view bpmText);
+
+enum class RtttlResult {
+    Ok = 0,
+    BadHeader = 1, // no name:header:notes shape, no notes, or a header value that cannot be used
+    BadLetter = 2, // a token's note letter is not one of A..G or P, or the first token has none
+    TooLong = 3,   // more than MfcMidiFile::kMaxRecords notes
+};
+
+// Reads an RTTTL text into the melody.
+//
+// Line breaks are ignored and letters may be of either case. The header is
+// the text between the first and the second ":"; its values d= (default
+// duration), o= (default octave, one digit) and b= (beats per minute) are
+// found by their letters in any order, and a missing one takes its default
+// (d=4, o=6, b=63). Other header entries are ignored. The notes follow the
+// second ":", separated by commas, a trailing comma optional. A token is
+// [duration][letter][#][.][octave digit]; an unknown character in it is
+// ignored, a token without a letter repeats the previous token's letter, and
+// an octave digit above o moves the note one octave up, below o one octave
+// down, however far it is. Letters are placed through the melody's current
+// scaleTable and baseOctave, so after a MIDI import in another major key the
+// text is read in that key.
+//
+// On success the records 0..n-1 become the n notes (records beyond them are
+// left as they were), lastIndex is n - 1, ticksPerQuarter is the beats value
+// and tempo 60000000 / beats; notes and the notation are rebuilt. keyName,
+// voice, channelNoteCounts and the other members stay.
+//
+// On any failure the melody is left exactly as it was, and *problem (when
+// given) says in plain English what is wrong and where; on success *problem
+// is emptied.
+RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view text, std::string* problem = nullptr);
+
+} // namespace qv::formats

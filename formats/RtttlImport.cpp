@@ -1,0 +1,243 @@
+// Reading an RTTTL text into the melody. The text is read whole into a local
+// list of records first; the melody changes only once every token has been
+// read without a fault.
+
+#include "formats/Rtttl.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace qv::formats {
+namespace {
+
+struct Header {
+    long long duration = kRtttlDefaultDuration; // note value of tokens without a number
+    char octave = kRtttlDefaultOctave;          // the digit an octave digit is compared with
+    long long beats = kRtttlDefaultBeats;       // beats per minute, becomes ticksPerQuarter
+};
+
+constexpr long long kNumberCap = 1'000'000'000; // digits beyond this no longer change a value
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; } // the text is upper case by now
+
+std::string_view TrimStart(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view TrimEnd(std::string_view s) {
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The decimal number at the start of s, after blanks; it ends at the first
+// non-digit, and no digits read as 0. Large values stop growing at kNumberCap.
+long long LeadingNumber(std::string_view s) {
+    s = TrimStart(s);
+    long long value = 0;
+    for (const char c : s) {
+        if (!IsDigit(c)) break;
+        value = std::min(value * 10 + (c - '0'), kNumberCap);
+    }
+    return value;
+}
+
+// Degree of a note letter (P is a rest), or -1 for any other letter.
+int DegreeOf(char letter) {
+    constexpr std::string_view kLetters = "PCDEFGAB";
+    const auto at = kLetters.find(letter);
+    return at == std::string_view::npos ? -1 : int(at);
+}
+
+// A token as shown in a message: quoted, and cut short when long.
+std::string Quoted(std::string_view token) {
+    constexpr std::size_t kShown = 24;
+    std::string text = "\"";
+    text += token.substr(0, kShown);
+    if (token.size() > kShown) text += "...";
+    return text + "\"";
+}
+
+RtttlResult Fail(std::string* problem, RtttlResult result, std::string why) {
+    if (problem) *problem = std::move(why);
+    return result;
+}
+
+// Reads d=, o= and b= from the header entries by their letters. Entries of
+// other letters, and entries without "=", are ignored; a value given twice
+// takes the later one. Returns the problem, or an empty string.
+std::string ReadHeader(std::string_view header, Header& h) {
+    while (!header.empty()) {
+        const auto comma = header.find(',');
+        std::string_view entry = TrimStart(header.substr(0, comma));
+        header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+        if (entry.empty()) continue;
+        const char letter = entry.front();
+        std::string_view rest = TrimStart(entry.substr(1));
+        if (rest.empty() || rest.front() != '=') continue;
+        const std::string_view value = rest.substr(1);
+        switch (letter) {
+        case 'D': h.duration = LeadingNumber(value); break;
+        case 'B': h.beats = LeadingNumber(value); break;
+        case 'O': {
+            const std::string_view digit = TrimStart(value);
+            if (digit.empty() || !IsDigit(digit.front()))
+                return "the default octave " + Quoted(entry) + " is not a digit 0 to 9";
+            h.octave = digit.front();
+            break;
+        }
+        default: break;
+        }
+    }
+    if (h.beats < 1 || h.beats > kRtttlMaxBeats)
+        return "the tempo b=" + std::to_string(h.beats) + " must be from 1 to " +
+               std::to_string(kRtttlMaxBeats) + " beats per minute";
+    return {};
+}
+
+// Calls visit(token) for every comma-separated token of the body, in order,
+// until it returns false. The first comma is looked for from the second
+// character on, so a leading comma belongs to the first token; a final token
+// needs no comma after it.
+template <typename Visit>
+void ForEachToken(std::string_view body, Visit visit) {
+    std::size_t start = 0;
+    std::size_t from = 1;
+    for (;;) {
+        const auto comma = body.find(',', from);
+        if (comma == std::string_view::npos) break;
+        if (!visit(body.substr(start, comma - start))) return;
+        start = comma + 1;
+        from = start;
+    }
+    if (!body.empty() && body.back() != ',') visit(body.substr(start));
+}
+
+// Note length in ticks of duration number n (1 whole .. 32 thirty-second;
+// 0, 1 and anything not above 2 other than 2 itself are whole notes).
+long long TicksOf(long long n, bool dotted, long long division) {
+    long long ticks = n > 2 ? 4 * division / n : n == 2 ? 2 * division : 4 * division;
+    if (dotted) ticks = ticks * 3 / 2;
+    return ticks;
+}
+
+// Keys beyond the MIDI range (a base octave of 0 or 1 with a lower octave
+// digit, say) move by whole octaves into it.
+int FitKey(long long key) {
+    if (key < 0) key += 12 * ((11 - key) / 12);
+    if (key > 127) key -= 12 * ((key - 116) / 12);
+    return int(key);
+}
+
+} // namespace
+
+RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* problem) {
+    std::string text;
+    text.reserve(input.size());
+    for (const char c : input) {
+        if (c == '\r' || c == '\n') continue;
+        text += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+
+    const auto firstColon = text.find(':');
+    if (firstColon == std::string::npos)
+        return Fail(problem, RtttlResult::BadHeader, "there is no ':'; a ring tone reads name:settings:notes");
+    const auto secondColon = text.find(':', firstColon + 1);
+    if (secondColon == std::string::npos)
+        return Fail(problem, RtttlResult::BadHeader,
+                    "there is only one ':'; a ring tone reads name:settings:notes");
+
+    Header header;
+    const std::string_view all(text);
+    std::string why = ReadHeader(all.substr(firstColon + 1, secondColon - firstColon - 1), header);
+    if (!why.empty()) return Fail(problem, RtttlResult::BadHeader, std::move(why));
+
+    const std::string_view body = TrimEnd(all.substr(secondColon + 1));
+    const auto noNotes = [&] {
+        return Fail(problem, RtttlResult::BadHeader, "there are no notes after the second ':'");
+    };
+    if (body.empty()) return noNotes();
+
+    const long long division = header.beats;
+    std::vector<NoteEvent> records;
+    records.reserve(std::min<std::size_t>(std::size_t(std::count(body.begin(), body.end(), ',')) + 1,
+                                          MfcMidiFile::kMaxRecords));
+    int previousDegree = -1;
+    int tokenNumber = 0;
+    RtttlResult result = RtttlResult::Ok;
+
+    ForEachToken(body, [&](std::string_view raw) {
+        ++tokenNumber;
+        if (tokenNumber > MfcMidiFile::kMaxRecords) {
+            result = RtttlResult::TooLong;
+            return false;
+        }
+        const std::string_view token = TrimEnd(TrimStart(raw));
+
+        long long n = header.duration;
+        if (!token.empty() && IsDigit(token[0])) {
+            n = token[0] - '0';
+            if (token.size() > 1 && IsDigit(token[1])) n = n * 10 + (token[1] - '0');
+        }
+
+        int degree = previousDegree;
+        const auto letterAt = std::find_if(token.begin(), token.end(), IsLetter);
+        if (letterAt != token.end()) {
+            degree = DegreeOf(*letterAt);
+            if (degree < 0) {
+                result = Fail(problem, RtttlResult::BadLetter,
+                              "note " + std::to_string(tokenNumber) + " " + Quoted(token) + " has the letter " +
+                                  *letterAt + "; notes are A to G, and P is a rest");
+                return false;
+            }
+        } else if (degree < 0) {
+            result = Fail(problem, RtttlResult::BadLetter,
+                          "the first note " + Quoted(token) + " has no letter, and there is no earlier note to repeat");
+            return false;
+        }
+        previousDegree = degree;
+
+        const bool sharp = token.find('#', 1) != std::string_view::npos;
+        const bool dotted = token.find('.', 1) != std::string_view::npos;
+        int shift = 0;
+        if (!token.empty() && IsDigit(token.back()))
+            shift = token.back() > header.octave ? 1 : token.back() < header.octave ? -1 : 0;
+
+        NoteEvent record;
+        record.duration = std::uint32_t(TicksOf(n, dotted, division));
+        if (degree != kRestDegree) {
+            const int s = m.scaleTable[std::size_t(degree)] + (sharp ? 1 : 0);
+            const int key = FitKey(12 * (static_cast<long long>(m.baseOctave) + shift - 1) + s - 1);
+            record.noteOn = NoteOnWord(key);
+            record.noteOff = NoteOffWord(key);
+        }
+        records.push_back(record);
+        return true;
+    });
+    if (result == RtttlResult::TooLong) {
+        int total = 0;
+        ForEachToken(body, [&](std::string_view) {
+            ++total;
+            return true;
+        });
+        return Fail(problem, result,
+                    "the text has " + std::to_string(total) + " notes; a melody holds at most " +
+                        std::to_string(MfcMidiFile::kMaxRecords));
+    }
+    if (result != RtttlResult::Ok) return result;
+    if (records.empty()) return noNotes();
+
+    std::copy(records.begin(), records.end(), m.events.begin());
+    m.lastIndex = std::int32_t(records.size()) - 1;
+    m.ticksPerQuarter = std::int32_t(header.beats);
+    m.tempo = float(kMicrosecondsPerMinute / header.beats);
+    m.RebuildNotes();
+    m.LayoutNotation();
+    if (problem) problem->clear();
+    return RtttlResult::Ok;
+}
+
+} // namespace qv::formats

@@ -1,0 +1,105 @@
+// quavolo-cli with MIDI and RTTTL inputs, and its rtttl, midi, save and
+// channels subcommands, end to end.
+
+#include "CliRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::ReadAll;
+using test::RunCli;
+using test::TempPath;
+using test::WriteAll;
+
+constexpr const char* kTune = "Test:d=4,o=6,b=112:8c,d7,4p,16e#.,g,a,b,c7,2c";
+
+class CliFormats : public ::testing::Test {
+protected:
+    void SetUp() override { WriteAll(rtttl, kTune); }
+    const std::string rtttl = TempPath("tune.rtttl");
+};
+
+TEST_F(CliFormats, RtttlInputToRtttlOutput) {
+    const auto r = RunCli("rtttl " + rtttl + " --name Again");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Again:d=4,o=6,b=112:8C,D7,p,16F.,G,A,B,C7,2C,\n");
+
+    const auto fromStdin = RunCli("rtttl - --bpm 125", kTune);
+    ASSERT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out, "ring:d=4,o=6,b=125:8C,D7,p,16F.,G,A,B,C7,2C,\n");
+
+    const std::string file = TempPath("out.rtttl");
+    ASSERT_EQ(RunCli("rtttl " + rtttl + " -o " + file).status, 0);
+    EXPECT_EQ(ReadAll(file), "ring:d=4,o=6,b=112:8C,D7,p,16F.,G,A,B,C7,2C,");
+}
+
+TEST_F(CliFormats, MidiOutputReadsBackThroughImport) {
+    const std::string mid = TempPath("tune.mid");
+    // Enough notes for a track to count.
+    const std::string longTune = std::string("Long:d=8,o=6,b=120:") + "c,d,e,f,g,a,b,c7,c,d,e,f,g,a,b,c7,c,d,e,f,g,a,b,c7";
+    WriteAll(rtttl, longTune);
+    ASSERT_EQ(RunCli("midi " + rtttl + " -o " + mid).status, 0);
+    EXPECT_EQ(ReadAll(mid).substr(0, 4), "MThd");
+
+    const auto channels = RunCli("channels " + mid);
+    ASSERT_EQ(channels.status, 0) << channels.err;
+    EXPECT_EQ(channels.out.substr(0, 16), "1\t49\tusable\n2\t0\t") << "notes and the program change";
+    EXPECT_EQ(channels.out.substr(channels.out.size() - 2), "1\n");
+
+    const auto viaRtttl = RunCli("rtttl " + mid);
+    ASSERT_EQ(viaRtttl.status, 0) << viaRtttl.err;
+    EXPECT_EQ(viaRtttl.out.substr(0, 24), "ring:d=4,o=6,b=112:8C,8D") << viaRtttl.out;
+
+    const auto half = RunCli("dump " + mid + " --speed 0.5");
+    ASSERT_EQ(half.status, 0) << half.err;
+    EXPECT_EQ(half.out.rfind("{\"ticksPerQuarter\":60,", 0), 0u) << half.out.substr(0, 40);
+}
+
+TEST_F(CliFormats, SaveWritesADocument) {
+    const std::string qvo = TempPath("saved.qvo");
+    ASSERT_EQ(RunCli("save " + rtttl + " -o " + qvo).status, 0);
+    const auto fromRtttl = RunCli("dump " + rtttl);
+    const auto fromDocument = RunCli("dump " + qvo);
+    ASSERT_EQ(fromDocument.status, 0) << fromDocument.err;
+    // The document keeps the records; tempo and time base come back as saved.
+    EXPECT_EQ(fromDocument.out.substr(0, 60), fromRtttl.out.substr(0, 60));
+    EXPECT_EQ(ReadAll(qvo).size(), 8u + 24u * 9u);
+}
+
+TEST_F(CliFormats, Errors) {
+    struct Case {
+        const char* what;
+        std::string arguments;
+        std::string input;
+        int status;
+        std::string message;
+    };
+    const std::string bad = TempPath("bad.rtttl");
+    WriteAll(bad, "x:d=4,o=6,b=100:c,h,d");
+    const std::string thin = TempPath("thin.mid");
+    WriteAll(thin, std::string("MThd\0\0\0\x06\0\0\0\x01\0\x78MTrk\0\0\0\x04\0\xFF\x2F\0", 26));
+    const std::string notMidi = TempPath("text.mid");
+    WriteAll(notMidi, "just some text that is not a MIDI file");
+    const Case cases[] = {
+        {"a bad note letter", "dump " + bad, "", 1, "Error in reading RTTTL header!"},
+        {"no channel to read", "dump " + thin, "", 1, "thin.mid: Unable to read this channel!"},
+        {"not a MIDI file", "channels " + notMidi, "", 1, "text.mid: "},
+        {"empty standard input", "dump -", "", 1, "standard input: no RTTTL text"},
+        {"--channel on a document", "dump x.qvo --channel 2", "", 2, "apply to MIDI files only"},
+        {"--channel out of range", "dump x.mid --channel 17", "", 2, "--channel wants a whole number from 1 to 16"},
+        {"a bad speed", "dump x.mid --speed 2", "", 2, "--speed is 0.5 or 1"},
+        {"a bad bpm", "rtttl " + rtttl + " --bpm fast", "", 2, "--bpm wants a whole number"},
+        {"midi without -o", "midi " + rtttl, "", 2, "midi needs -o FILE.mid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = RunCli(c.arguments, c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+} // namespace
+} // namespace qv

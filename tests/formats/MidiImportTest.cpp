@@ -1,0 +1,226 @@
+// Importing one channel of a MIDI file as a melody.
+
+#include "MidiFileBuilder.h"
+#include "formats/MidiImport.h"
+#include "model/MfcMidiFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace qv {
+namespace {
+
+using test::Ev;
+using test::MidiFile;
+using test::Notes;
+using test::Track;
+
+using Records = std::vector<std::pair<int, int>>; // (key or -1 for a rest, ticks)
+
+Records RecordsOf(const MfcMidiFile& m) {
+    Records r;
+    for (int i = 0; i <= m.lastIndex; ++i) {
+        const NoteEvent& e = m.events[std::size_t(i)];
+        r.push_back({e.isRest() ? -1 : e.key(), int(e.duration)});
+    }
+    return r;
+}
+
+// Builds records from collected events (time, key, velocity, kind).
+Records Build(std::vector<ImportEvent> events, bool sawNoteOff, int ticksPerQuarter = 120) {
+    auto m = std::make_unique<MfcMidiFile>();
+    m->ticksPerQuarter = ticksPerQuarter;
+    m->sawNoteOff = sawNoteOff;
+    for (std::size_t i = 0; i < events.size(); ++i) m->importEvents[i] = events[i];
+    m->importCount = int(events.size());
+    formats::BuildRecordsFromImport(*m);
+    return RecordsOf(*m);
+}
+
+ImportEvent On(int time, int key) { return {time, key, 100, 1}; }
+ImportEvent Off(int time, int key) { return {time, key, 0, 0}; }
+// A note-on of velocity 0, the usual note-off of files without 0x80 events.
+ImportEvent Quiet(int time, int key) { return {time, key, 0, 1}; }
+
+// Three closing notes so the ones under test are inside the building loop.
+void Close(std::vector<ImportEvent>& e, int from) {
+    for (int k = 0; k < 3; ++k) {
+        e.push_back(On(from + 120 * k, 70 + k));
+        e.push_back(Off(from + 120 * k + 120, 70 + k));
+    }
+}
+
+TEST(MidiImportBuild, NotesLastUntilTheNextNoteOn) {
+    std::vector<ImportEvent> e = {On(0, 60), Off(100, 60), On(120, 62), Off(240, 62)};
+    Close(e, 240);
+    EXPECT_EQ(Build(e, true), (Records{{60, 120}, {62, 120}, {70, 120}, {71, 120}, {72, 120}}));
+}
+
+TEST(MidiImportBuild, OfNearSimultaneousNotesTheHighestSurvives) {
+    struct Case {
+        const char* what;
+        std::vector<ImportEvent> events;
+        bool sawNoteOff;
+        int firstKey;
+    };
+    const Case cases[] = {
+        {"a higher note 3 ticks later", {On(0, 60), On(3, 64), Off(120, 60), Off(120, 64)}, true, 64},
+        {"a lower note 3 ticks later", {On(0, 64), On(3, 60), Off(120, 60), Off(120, 64)}, true, 64},
+        {"the same key, by velocity", {On(0, 64), On(3, 64), Quiet(120, 64), Quiet(120, 64)}, false, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ImportEvent> e = c.events;
+        Close(e, 120);
+        const Records r = Build(e, c.sawNoteOff);
+        ASSERT_FALSE(r.empty());
+        EXPECT_EQ(r[0].first, c.firstKey);
+        EXPECT_EQ(r[1].first, 70) << "one note, not two";
+    }
+}
+
+TEST(MidiImportBuild, GapsOfWholeThirtySecondsAreRests) {
+    struct Case {
+        int gap;
+        Records firstTwo;
+    };
+    const Case cases[] = {{60, {{60, 180}, {-1, 60}}}, {50, {{60, 170}, {70, 120}}}, {15, {{60, 135}, {-1, 15}}},
+                          {960, {{60, 480}, {-1, 480}}}, {1000, {{60, 480}, {70, 120}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        std::vector<ImportEvent> e = {On(0, 60), Off(120, 60)};
+        Close(e, 120 + c.gap);
+        const Records r = Build(e, true);
+        EXPECT_EQ(Records(r.begin(), r.begin() + 2), c.firstTwo);
+    }
+}
+
+TEST(MidiImportBuild, LongNotesStopAtFourQuarters) {
+    std::vector<ImportEvent> e = {On(0, 60), Off(600, 60)};
+    Close(e, 600);
+    EXPECT_EQ(Build(e, true)[0], (std::pair{60, 480}));
+}
+
+TEST(MidiImportBuild, TheScanGoesOnFromADroppedNote) {
+    // 60 is too short (10 < 120 / 8) and dropped; its scan stopped at 62, two
+    // entries on. The next note, 62, starts its scan two entries on as well,
+    // so it runs past 64 to 70.
+    std::vector<ImportEvent> e = {On(0, 60), Off(5, 60), On(10, 62), On(130, 64), Off(200, 64)};
+    Close(e, 250);
+    EXPECT_EQ(Build(e, true), (Records{{62, 240}, {64, 120}, {70, 120}, {71, 120}, {72, 120}}));
+}
+
+TEST(MidiImportBuild, TimesRunningBackwardsEndTheTrack) {
+    std::vector<ImportEvent> e = {On(0, 60), Off(120, 60), On(120, 62), Off(240, 62), On(100, 64), Off(200, 64)};
+    Close(e, 300);
+    EXPECT_EQ(Build(e, true), (Records{{60, 120}, {-1, 0}})) << "the slot of the note that went back stays empty";
+}
+
+TEST(MidiImportBuild, ATrackEndingEarlyGetsNoStrayNote) {
+    // Fewer events than the building loop needs: nothing past the collected
+    // events is read.
+    EXPECT_EQ(Build({On(0, 60), Off(120, 60), On(120, 62)}, true), (Records{{-1, 0}}));
+}
+
+TEST(MidiImportBuild, StopsWhenTheRecordsAreFull) {
+    std::vector<ImportEvent> e;
+    for (int i = 0; i < MfcMidiFile::kMaxImportEvents / 2; ++i) {
+        e.push_back(On(120 * i, 60 + i % 12));
+        e.push_back(Off(120 * i + 120, 60 + i % 12));
+    }
+    const Records r = Build(e, true);
+    EXPECT_EQ(r.size(), std::size_t(MfcMidiFile::kMaxRecords));
+}
+
+class MidiImportFile : public ::testing::Test {
+protected:
+    std::unique_ptr<MfcMidiFile> m = std::make_unique<MfcMidiFile>();
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = ::testing::TempDir() + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+};
+
+TEST_F(MidiImportFile, ChoosesTheFirstChannelThatIsNotThin) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Ev>> tracks;
+        int channel;
+        bool hasNotes;
+    };
+    const auto join = [](std::vector<Ev> a, const std::vector<Ev>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"channel 2 with 19 events is thin, channel 3 with 40 is not",
+         {join(Notes(2, 9, 120), {{0, {0xC1, 5}}}), Notes(3, 20, 120)}, 3, true},
+        {"channel 1 needs only 10 events, but a track of 15 builds nothing", {join(Notes(1, 7, 120), {{0, {0xC0, 5}}})}, 1, false},
+        {"no channel is thick enough", {Notes(1, 4, 120), Notes(2, 9, 120)}, formats::kNoChannel, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> tracks;
+        for (const auto& t : c.tracks) tracks.push_back(Track(t));
+        const std::string path = Write("channels.mid", MidiFile(1, 120, tracks));
+        EXPECT_EQ(formats::ImportMidiFile(*m, path), 0);
+        EXPECT_EQ(m->currentChannel, c.channel);
+        EXPECT_EQ(m->notes.IsEmpty(), !c.hasNotes);
+        EXPECT_EQ(m->glyphs.IsEmpty(), !c.hasNotes) << "the notation shows what was read";
+        EXPECT_EQ(m->fromMidi, 1);
+    }
+}
+
+TEST_F(MidiImportFile, KeySignatureAndTempo) {
+    struct Case {
+        std::vector<Ev> meta;
+        const char* keyName;
+        float tempo;
+    };
+    const Case cases[] = {
+        {{}, "", 500000.0f},
+        {{{0, {0xFF, 0x59, 2, 2, 0}}}, " DMajor", 500000.0f},
+        {{{0, {0xFF, 0x59, 2, 0xFD, 1}}, {0, {0xFF, 0x51, 3, 0x07, 0xA1, 0x20}}}, "EbMinor", 500000.0f},
+        {{{0, {0xFF, 0x51, 3, 0x06, 0x1A, 0x80}}}, "", 400000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyName);
+        std::vector<Ev> events = c.meta;
+        const auto notes = Notes(1, 15, 120);
+        events.insert(events.end(), notes.begin(), notes.end());
+        const std::string path = Write("key.mid", MidiFile(0, 96, {Track(events)}));
+        ASSERT_EQ(formats::ImportMidiFile(*m, path), 0);
+        EXPECT_EQ(m->keyName, c.keyName);
+        EXPECT_EQ(m->tempo, c.tempo);
+        EXPECT_EQ(m->ticksPerQuarter, 96);
+        EXPECT_FALSE(m->notes.IsEmpty());
+    }
+}
+
+TEST_F(MidiImportFile, SpeedHalvesAndDoublesOnce) {
+    const std::string path = Write("speed.mid", MidiFile(0, 120, {Track(Notes(1, 15, 120))}));
+    ASSERT_EQ(formats::ImportMidiFile(*m, path), 0);
+    int applied = 1;
+    applied = formats::ApplyImportSpeed(*m, applied, 0);
+    EXPECT_EQ(m->ticksPerQuarter, 60);
+    applied = formats::ApplyImportSpeed(*m, applied, 0);
+    EXPECT_EQ(m->ticksPerQuarter, 60);
+    EXPECT_EQ(m->notes.GetAt(0).duration, 120) << "a quarter now reads as a half";
+    applied = formats::ApplyImportSpeed(*m, applied, 1);
+    EXPECT_EQ(m->ticksPerQuarter, 120);
+    EXPECT_EQ(applied, 1);
+}
+
+TEST_F(MidiImportFile, AFileThatIsNotMidiIsAnError) {
+    const std::string path = Write("text.mid", "hello, this is not a MIDI file");
+    EXPECT_EQ(formats::ImportMidiFile(*m, path), 3);
+    EXPECT_FALSE(formats::MidiErrorText(3).empty());
+    EXPECT_EQ(formats::ImportMidiFile(*m, ::testing::TempDir() + "/missing.mid"), 1);
+}
+
+} // namespace
+} // namespace qv

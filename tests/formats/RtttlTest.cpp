@@ -1,0 +1,501 @@
+// RTTTL texts: writing the melody as one, the export's tempo choice, and
+// reading one into the melody.
+
+#include "formats/Rtttl.h"
+#include "model/MelodyTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::formats {
+namespace {
+
+using test::NewMelody;
+using test::Record;
+using test::SetRecords;
+
+// ---------------------------------------------------------------------------
+// Export
+
+// A melody of these notes at 120 ticks per quarter, base octave 7.
+std::unique_ptr<MfcMidiFile> MelodyOfNotes(std::initializer_list<Note> notes) {
+    auto m = NewMelody();
+    m->notes.RemoveAll();
+    for (const Note& n : notes) m->notes.AddTail(n);
+    m->baseOctave = 7;
+    return m;
+}
+
+TEST(RtttlExport, WritesOneTokenPerNote) {
+    struct Case {
+        Note note; // duration, degree, octave, sharp
+        const char* token;
+    };
+    const Case cases[] = {
+        {{120, 1, 7, 0}, "C,"},      // a quarter in the base octave: the letter alone
+        {{90, 4, 8, 1}, "8F#.7,"},   // a dotted eighth F sharp an octave up
+        {{240, 0, 0, 0}, "2p,"},     // a half rest
+        {{180, 0, 0, 0}, "p.,"},     // a dotted quarter rest
+        {{480, 2, 7, 0}, "1D,"},
+        {{720, 2, 7, 0}, "1D,"},     // longer than a whole note: still a whole
+        {{360, 3, 7, 0}, "2E,"},     // a dotted half has no dot of its own
+        {{180, 3, 7, 0}, "E.,"},
+        {{60, 5, 7, 0}, "8G,"},
+        {{30, 6, 7, 0}, "16A,"},
+        {{45, 6, 7, 1}, "16A#.,"},
+        {{15, 7, 7, 0}, "32B,"},
+        {{23, 7, 7, 0}, "32B.,"},
+        {{120, 1, 6, 0}, "C5,"},
+        {{120, 1, 9, 0}, "C7,"},     // two octaves up: only the direction is written
+        {{120, 1, 5, 0}, "C5,"},
+        {{14, 1, 7, 0}, ""},         // shorter than a thirty-second: left out
+        {{120, 8, 7, 0}, ""},        // the blank placeholder of an empty melody: left out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        auto m = MelodyOfNotes({c.note});
+        EXPECT_EQ(BuildRtttlText(*m, "ring"), std::string("ring:d=4,o=6,b=112:") + c.token);
+    }
+}
+
+TEST(RtttlExport, WritesTheNotesInOrderAfterTheNameUnaltered) {
+    auto m = MelodyOfNotes({{240, 0, 0, 0}, {120, 1, 7, 0}, {60, 2, 8, 1}, {14, 3, 7, 0}, {30, 7, 6, 0}});
+    EXPECT_EQ(BuildRtttlText(*m, "My tune 2"), "My tune 2:d=4,o=6,b=112:2p,C,8D#7,16B5,");
+}
+
+TEST(RtttlExport, RoundsTheTempoDownToTheTable) {
+    struct Case {
+        float tempo; // microseconds per quarter
+        const char* bpm;
+        int tempoIndex;
+    };
+    const Case cases[] = {
+        {500000.0f, "112", 13}, // 120 bpm
+        {75000.0f, "800", 30},  // 800 is the last table entry but is not bracketed
+        {60000.0f, "1000", 30},
+        {70000.0f, "857", 30},  // between 800 and 900: written as computed
+        {2400000.0f, "25", 0},
+        {2500000.0f, "24", 30}, // below the table: written as computed
+        {480000.0f, "125", 14},
+        {600000.0f, "100", 12},
+        {85000.0f, "635", 28},  // 705 bpm
+        {700000.0f, "80", 10},  // 85.7 bpm
+        // No time at all per quarter: the default tempo is written.
+        {0.0f, "112", 13},
+        {-1.0f, "112", 13},
+        // A quarter longer than a minute still writes a tempo that reads back.
+        {90000000.0f, "1", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tempo);
+        auto m = MelodyOfNotes({{120, 1, 7, 0}});
+        m->tempo = c.tempo;
+        m->tempoIndex = -5;
+        EXPECT_EQ(BuildRtttlText(*m, "r"), std::string("r:d=4,o=6,b=") + c.bpm + ":C,");
+        EXPECT_EQ(m->tempoIndex, c.tempoIndex);
+        EXPECT_EQ(m->tempo, c.tempo) << "the export reads the tempo only";
+    }
+}
+
+TEST(RtttlExport, EmptiesKeyTokensAndGlyphsOnlyWhenThereAreNotes) {
+    auto m = NewMelody(); // the blank placeholder note only
+    m->keyTokens = {"1", "2"};
+    ASSERT_FALSE(m->glyphs.IsEmpty());
+    EXPECT_EQ(BuildRtttlText(*m, "ring"), "ring:d=4,o=6,b=112:");
+    EXPECT_TRUE(m->keyTokens.empty());
+    EXPECT_TRUE(m->glyphs.IsEmpty());
+
+    m->notes.RemoveAll();
+    m->keyTokens = {"1"};
+    m->LayoutNotation();
+    m->glyphs.AddTail(AdvNote('1', 0, 0, 1));
+    EXPECT_EQ(BuildRtttlText(*m, "ring"), "ring:d=4,o=6,b=112:");
+    EXPECT_EQ(m->keyTokens.size(), 1u);
+    EXPECT_EQ(m->glyphs.GetCount(), 1);
+}
+
+TEST(RtttlChange, SetsTheTempoOnlyFromAPositiveWholeNumber) {
+    struct Case {
+        const char* text;
+        bool changed;
+        float tempo; // after the change (500000 when unchanged)
+    };
+    const Case cases[] = {
+        {"125", true, 480000.0f},
+        {" 125 ", true, 480000.0f},
+        {"7", true, 8571428.0f}, // integer division
+        {"60000000", true, 1.0f},
+        {"abc", false, 500000.0f},
+        {"0", false, 500000.0f},
+        {"-5", false, 500000.0f},
+        {"+5", false, 500000.0f},
+        {"", false, 500000.0f},
+        {"12x", false, 500000.0f},
+        {"1 2", false, 500000.0f},
+        {"60000001", false, 500000.0f},
+        {"99999999999999999999", false, 500000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto m = MelodyOfNotes({{120, 1, 7, 0}});
+        EXPECT_EQ(ChangeRtttlTempo(*m, c.text), c.changed);
+        EXPECT_EQ(m->tempo, c.tempo);
+    }
+}
+
+TEST(RtttlChange, TheNextTextCarriesTheChosenTempo) {
+    auto m = MelodyOfNotes({{120, 1, 7, 0}});
+    ASSERT_TRUE(ChangeRtttlTempo(*m, "125"));
+    EXPECT_EQ(BuildRtttlText(*m, "ring"), "ring:d=4,o=6,b=125:C,");
+    EXPECT_EQ(m->tempoIndex, 14);
+}
+
+TEST(RtttlTempos, TheTableRisesStrictly) {
+    for (std::size_t i = 1; i < kRtttlTempos.size(); ++i) EXPECT_LT(kRtttlTempos[i - 1], kRtttlTempos[i]);
+    EXPECT_EQ(kRtttlTempos[kRtttlUnlistedTempoIndex], 800);
+}
+
+// ---------------------------------------------------------------------------
+// Import
+
+constexpr int kRest = -1;
+
+struct KeyTicks {
+    int key; // kRest for a rest
+    int ticks;
+};
+
+// The melody's records 0..lastIndex as (key, ticks), checking each record's
+// words on the way.
+std::vector<KeyTicks> RecordsOf(const MfcMidiFile& m) {
+    std::vector<KeyTicks> out;
+    for (int i = 0; i <= m.lastIndex; ++i) {
+        const NoteEvent& r = m.events[std::size_t(i)];
+        if (r.isRest()) {
+            EXPECT_EQ(r.noteOn, 0u) << "record " << i;
+            out.push_back({kRest, int(r.duration)});
+        } else {
+            EXPECT_EQ(r.noteOn, NoteOnWord(r.key())) << "record " << i;
+            EXPECT_EQ(r.noteOff, NoteOffWord(r.key())) << "record " << i;
+            out.push_back({r.key(), int(r.duration)});
+        }
+        EXPECT_EQ(r.onDelta | r.onStreamId | r.offStreamId, 0u) << "record " << i;
+    }
+    return out;
+}
+
+void ExpectRecords(const MfcMidiFile& m, std::initializer_list<KeyTicks> expected) {
+    const std::vector<KeyTicks> got = RecordsOf(m);
+    ASSERT_EQ(got.size(), expected.size());
+    std::size_t i = 0;
+    for (const KeyTicks& e : expected) {
+        EXPECT_EQ(got[i].key, e.key) << "record " << i;
+        EXPECT_EQ(got[i].ticks, e.ticks) << "record " << i;
+        ++i;
+    }
+}
+
+TEST(RtttlImport, ReadsTheExampleAndItsSpellings) {
+    const char* texts[] = {
+        "Test:d=4,o=6,b=112:8C,D7,4p,16E#.",
+        "Test:d=4,o=6,b=112:8C,D7,4p,16E#.,",   // a trailing comma changes nothing
+        "test:d=4,o=6,b=112:8c,d7,4P,16e#.",    // nor does case
+        "Test:d=4,o=6,\r\nb=112:8C,\nD7,4\r\np,16E#.\n", // nor line breaks
+        "Test:d=4, o=6, b=112: 8C , D7,4p ,16E#.   ",
+        "Test:b=112,o=6,d=4:8C,D7,4p,16E#.",   // header values in any order
+        "Test:O=6,B=112,D=4:8C,D7,4p,16E#.",
+        "Test:b = 112 , d=4, o=6, l=3:8C,D7,4p,16E#.", // other entries are ignored
+        "Test:d=4,o=6,b=112Bpm:8C,D7,4p,16E#.",
+        ":d=4,o=6,b=112:8C,D7,4p,16E#.",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        auto m = NewMelody();
+        std::string problem = "stale";
+        ASSERT_EQ(ParseRtttl(*m, text, &problem), RtttlResult::Ok) << problem;
+        EXPECT_EQ(problem, "");
+        ExpectRecords(*m, {{72, 56}, {86, 112}, {kRest, 112}, {77, 42}});
+        EXPECT_EQ(m->ticksPerQuarter, 112);
+        EXPECT_EQ(m->tempo, 535714.0f);
+        EXPECT_EQ(m->lastIndex, 3);
+        ASSERT_EQ(m->notes.GetCount(), 4);
+        EXPECT_EQ(m->notes.GetAt(0), (Note{56, 1, 7, 0}));
+        EXPECT_EQ(m->notes.GetAt(3), (Note{42, 4, 7, 0})); // E sharp is spelled F
+        EXPECT_EQ(m->positions.size(), 4u) << "the notation is laid out again";
+    }
+}
+
+TEST(RtttlImport, ReadsEachPartOfAToken) {
+    struct Case {
+        const char* token;
+        int key; // kRest for a rest
+        int ticks;
+    };
+    // Header d=4, o=6, b=120: a quarter is 120 ticks, octave 6 is the base octave 7.
+    const Case cases[] = {
+        {"C", 72, 120},
+        {"C6", 72, 120},
+        {"C7", 84, 120},
+        {"C8", 84, 120},   // two octaves up still moves one octave
+        {"C5", 60, 120},
+        {"C1", 60, 120},
+        {"C6.", 72, 180},  // the octave digit must be last to count
+        {"C7.", 72, 180},
+        {"C.7", 84, 180},
+        {"1C", 72, 480},
+        {"0C", 72, 480},   // 0 is a whole note too
+        {"2C", 72, 240},
+        {"3C", 72, 160},   // 4 x 120 / 3
+        {"8C", 72, 60},
+        {"16C", 72, 30},
+        {"32C", 72, 15},
+        {"64C", 72, 7},    // 4 x 120 / 64, truncated
+        {"128C", 72, 40},  // only the first two digits are a duration: 12
+        {"8C.", 72, 90},
+        {"32C.", 72, 22},  // 15 x 1.5, truncated
+        {"2C.", 72, 360},
+        {"C#", 73, 120},
+        {"D#", 75, 120},
+        {"E#", 77, 120},
+        {"B#", 84, 120},
+        {"#C", 72, 120},   // "#" and "." count only after the first character
+        {".C", 72, 120},
+        {"P", kRest, 120},
+        {"8P.", kRest, 90},
+        {"P7", kRest, 120},
+        {"8C!", 72, 60},   // unknown characters are ignored
+        {"8 C~7", 84, 60},
+        {"  4G  ", 79, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        auto m = NewMelody();
+        ASSERT_EQ(ParseRtttl(*m, std::string("t:d=4,o=6,b=120:") + c.token), RtttlResult::Ok);
+        ExpectRecords(*m, {{c.key, c.ticks}});
+    }
+}
+
+TEST(RtttlImport, ReadsHeaderValuesByTheirLetters) {
+    struct Case {
+        const char* header;
+        int beats;
+        int firstTicks;           // of the first token, "C"
+        int keys[3];              // of "C", "C5", "C7"
+    };
+    const Case cases[] = {
+        {"d=4,o=6,b=112", 112, 112, {72, 60, 84}},
+        {"o=5,b=112,d=8", 112, 56, {72, 72, 84}},
+        {"", 63, 63, {72, 60, 84}},                  // d=4, o=6, b=63 by default
+        {"b=100", 100, 100, {72, 60, 84}},
+        {"d=16", 63, 15, {72, 60, 84}},
+        {"o=7", 63, 63, {72, 60, 72}},
+        {"o=4,d=2", 63, 126, {72, 84, 84}},
+        {"s=n,1=15,d=8,o=5,b=200", 200, 100, {72, 72, 84}},
+        {"d=4,o=6", 63, 63, {72, 60, 84}},           // fewer than three values
+        {"d=x,o=6,b=120", 120, 480, {72, 60, 84}},   // a duration without digits reads 0: whole notes
+        {"d=4,d=8,b=120", 120, 60, {72, 60, 84}},    // the later of two values
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        auto m = NewMelody();
+        std::string problem;
+        ASSERT_EQ(ParseRtttl(*m, std::string("x:") + c.header + ":C,C5,C7", &problem), RtttlResult::Ok) << problem;
+        EXPECT_EQ(m->ticksPerQuarter, c.beats);
+        EXPECT_EQ(m->tempo, float(60000000 / c.beats));
+        const std::vector<KeyTicks> got = RecordsOf(*m);
+        ASSERT_EQ(got.size(), 3u);
+        EXPECT_EQ(got[0].ticks, c.firstTicks);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(got[i].key, c.keys[i]) << "note " << i;
+    }
+}
+
+TEST(RtttlImport, ATokenWithoutALetterRepeatsThePreviousLetter) {
+    auto m = NewMelody();
+    ASSERT_EQ(ParseRtttl(*m, "t:d=4,o=6,b=120:8D#,,2,  ,8P,16"), RtttlResult::Ok);
+    // "2" ends in a digit below the default octave: it is also an octave digit.
+    ExpectRecords(*m, {{75, 60}, {74, 120}, {62, 240}, {74, 120}, {kRest, 60}, {kRest, 30}});
+}
+
+TEST(RtttlImport, ReadsLettersAsDegreesOfTheMelodysKey) {
+    // After a MIDI import in G major (base octave 6 from the imported notes),
+    // and without New, a text is read in G: "C" is the tonic G.
+    auto m = NewMelody();
+    m->SetKeyName(" GMajor");
+    m->fromMidi = 1;
+    SetRecords(*m, {{67, 120}, {69, 120}});
+    ASSERT_EQ(m->baseOctave, 6);
+    ASSERT_EQ(m->scaleTable[1], 8);
+
+    ASSERT_EQ(ParseRtttl(*m, "t:d=4,o=6,b=120:C,D,F,F#,B,C7,C5"), RtttlResult::Ok);
+    ExpectRecords(*m, {{67, 120}, {69, 120}, {60, 120}, {61, 120}, {66, 120}, {79, 120}, {55, 120}});
+    EXPECT_EQ(m->keyName, " GMajor");
+    EXPECT_EQ(m->notes.GetAt(0), (Note{120, 1, 6, 0}));
+    EXPECT_EQ(m->notes.GetAt(2), (Note{120, 4, 5, 0}));
+}
+
+TEST(RtttlImport, KeepsKeysInTheMidiRange) {
+    auto m = NewMelody();
+    m->baseOctave = 0; // a MIDI import can leave a base octave this low
+    ASSERT_EQ(ParseRtttl(*m, "t:d=4,o=6,b=120:C,C5,B5"), RtttlResult::Ok);
+    ExpectRecords(*m, {{0, 120}, {0, 120}, {11, 120}});
+}
+
+TEST(RtttlImport, LeavesOtherMembersAndLaterRecordsAlone) {
+    auto m = NewMelody();
+    SetRecords(*m, {{60, 120}, {62, 120}, {64, 120}, {65, 120}, {67, 120}});
+    m->voice = 3;
+    m->channelNoteCounts[2] = 9;
+    ASSERT_EQ(ParseRtttl(*m, "t:d=4,o=6,b=120:C,D"), RtttlResult::Ok);
+    EXPECT_EQ(m->lastIndex, 1);
+    EXPECT_EQ(m->events[2], Record(64, 120)) << "records beyond the new melody are not cleared";
+    EXPECT_EQ(m->voice, 3);
+    EXPECT_EQ(m->channelNoteCounts[2], 9);
+    EXPECT_EQ(m->notes.GetCount(), 2);
+}
+
+// A melody the failed parses must leave exactly as it is.
+class RtttlImportFailure : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m->SetKeyName("DMajor");
+        SetRecords(*m, {{74, 120}, {-1, 60}, {78, 240}});
+        m->ticksPerQuarter = 96;
+        m->tempo = 612345.0f;
+        m->tempoIndex = 7;
+    }
+
+    void ExpectUnchanged(const MfcMidiFile& before) const {
+        EXPECT_TRUE(m->events == before.events);
+        EXPECT_EQ(m->lastIndex, before.lastIndex);
+        EXPECT_EQ(m->ticksPerQuarter, before.ticksPerQuarter);
+        EXPECT_EQ(m->tempo, before.tempo);
+        EXPECT_EQ(m->notes, before.notes);
+        EXPECT_EQ(m->glyphs, before.glyphs);
+        EXPECT_EQ(m->positions, before.positions);
+        EXPECT_EQ(m->scaleTable, before.scaleTable);
+        EXPECT_EQ(m->baseOctave, before.baseOctave);
+    }
+
+    std::unique_ptr<MfcMidiFile> Copy() const {
+        auto c = NewMelody();
+        c->events = m->events;
+        c->lastIndex = m->lastIndex;
+        c->ticksPerQuarter = m->ticksPerQuarter;
+        c->tempo = m->tempo;
+        c->notes = m->notes;
+        c->glyphs = m->glyphs;
+        c->positions = m->positions;
+        c->scaleTable = m->scaleTable;
+        c->baseOctave = m->baseOctave;
+        return c;
+    }
+
+    std::unique_ptr<MfcMidiFile> m = NewMelody();
+};
+
+TEST_F(RtttlImportFailure, RefusesTheTextAndSaysWhy) {
+    struct Case {
+        const char* text;
+        RtttlResult result;
+        const char* problem; // part of the message
+    };
+    const Case cases[] = {
+        {"", RtttlResult::BadHeader, "no ':'"},
+        {"8C,D,E", RtttlResult::BadHeader, "no ':'"},
+        {"name:d=4,o=6,b=112", RtttlResult::BadHeader, "only one ':'"},
+        {"name:d=4,o=6,b=112:", RtttlResult::BadHeader, "no notes"},
+        {"name:d=4,o=6,b=112:   \r\n", RtttlResult::BadHeader, "no notes"},
+        {"name:d=4,o=6,b=112:,", RtttlResult::BadHeader, "no notes"},
+        {"name:d=4,o=6,b=0:C", RtttlResult::BadHeader, "b=0 must be from 1 to 60000000"},
+        {"name:d=4,o=6,b=Slow:C", RtttlResult::BadHeader, "b=0 must"},
+        {"name:d=4,o=6,b=:C", RtttlResult::BadHeader, "b=0 must"},
+        {"name:d=4,o=6,b=-5:C", RtttlResult::BadHeader, "b=0 must"},
+        {"name:d=4,o=6,b=60000001:C", RtttlResult::BadHeader, "b=60000001 must"},
+        {"name:d=4,o=x,b=112:C", RtttlResult::BadHeader, "default octave \"O=X\" is not a digit"},
+        {"name:d=4,o=,b=112:C", RtttlResult::BadHeader, "default octave"},
+        {"name:d=4,o=6,b=112:8C,H", RtttlResult::BadLetter, "note 2 \"H\" has the letter H"},
+        {"name:d=4,o=6,b=112:8C,D,16x#6", RtttlResult::BadLetter, "note 3 \"16X#6\" has the letter X"},
+        {"name:d=4,o=6,b=112:8C,4Q", RtttlResult::BadLetter, "letter Q"},
+        {"name:d=4,o=6,b=112:8,C", RtttlResult::BadLetter, "first note \"8\" has no letter"},
+        {"name:d=4,o=6,b=112:#", RtttlResult::BadLetter, "no earlier note"},
+    };
+    const auto before = Copy();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string problem;
+        EXPECT_EQ(ParseRtttl(*m, c.text, &problem), c.result);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        ExpectUnchanged(*before);
+    }
+}
+
+std::string RepeatedTokens(int count) {
+    std::string text = "long:d=8,o=6,b=125:";
+    for (int i = 0; i < count; ++i) text += i % 3 == 0 ? "C#7," : "p,";
+    return text;
+}
+
+TEST_F(RtttlImportFailure, RefusesMoreNotesThanAMelodyHolds) {
+    const auto before = Copy();
+    std::string problem;
+    EXPECT_EQ(ParseRtttl(*m, RepeatedTokens(MfcMidiFile::kMaxRecords + 1), &problem), RtttlResult::TooLong);
+    EXPECT_EQ(problem, "the text has 5001 notes; a melody holds at most 5000");
+    ExpectUnchanged(*before);
+}
+
+TEST(RtttlImport, ReadsAFullMelody) {
+    auto m = NewMelody();
+    ASSERT_EQ(ParseRtttl(*m, RepeatedTokens(MfcMidiFile::kMaxRecords)), RtttlResult::Ok);
+    EXPECT_EQ(m->lastIndex, MfcMidiFile::kMaxRecords - 1);
+    EXPECT_EQ(m->notes.GetCount(), MfcMidiFile::kMaxRecords);
+    EXPECT_EQ(m->events.back(), Record(-1, 62)); // 4 x 125 / 8
+}
+
+// ---------------------------------------------------------------------------
+// Export, then import
+
+// Melodies built only of what a text can hold: C major, keys in the octaves
+// around the base octave 7, the note values RTTTL writes, at 112 ticks per
+// quarter, which is also the written tempo.
+TEST(RtttlRoundTrip, AnExportedMelodyReadsBackTheSame) {
+    const int ticks[] = {448, 224, 112, 168, 56, 84, 28, 42, 14, 21};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int melody = 0; melody < 20; ++melody) {
+        SCOPED_TRACE(melody);
+        auto original = NewMelody();
+        original->ticksPerQuarter = 112;
+        original->tempo = 535714.0f;
+        const int count = 1 + int(next(300));
+        for (int i = 0; i < count; ++i) {
+            const int key = next(8) == 0 ? -1 : 60 + int(next(36));
+            original->events[std::size_t(i)] = Record(key, ticks[next(10)]);
+        }
+        original->lastIndex = count - 1;
+        original->RebuildNotes();
+        original->LayoutNotation();
+        ASSERT_EQ(original->baseOctave, 7);
+
+        const std::string text = BuildRtttlText(*original, "round");
+        auto copy = NewMelody();
+        std::string problem;
+        ASSERT_EQ(ParseRtttl(*copy, text, &problem), RtttlResult::Ok) << problem << "\n" << text;
+        EXPECT_EQ(copy->lastIndex, original->lastIndex);
+        for (int i = 0; i <= original->lastIndex; ++i)
+            ASSERT_EQ(copy->events[std::size_t(i)], original->events[std::size_t(i)]) << "record " << i;
+        EXPECT_EQ(copy->notes, original->notes);
+        EXPECT_EQ(copy->ticksPerQuarter, 112);
+        EXPECT_EQ(copy->tempo, 535714.0f);
+        EXPECT_EQ(BuildRtttlText(*copy, "round"), text);
+    }
+}
+
+} // namespace
+} // namespace qv::formats
