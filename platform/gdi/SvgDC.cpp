@@ -1,6 +1,7 @@
 #include "platform/gdi/SvgDC.h"
 
 #include "platform/gdi/FontFaces.h"
+#include "platform/gdi/FrameEdges.h"
 
 #include <algorithm>
 #include <charconv>
@@ -93,15 +94,12 @@ void SvgDC::FillRect(const Rect& rect, Color c) {
     fillLogical(rect.left, rect.top, rect.right, rect.bottom, c);
 }
 
-// The top and left edges stop one pixel short of the far corners, which
-// belong to the right and bottom edges.
 void SvgDC::Draw3dRect(int x, int y, int width, int height, Color topLeft, Color bottomRight) {
     if (width <= 0 || height <= 0)
         return;
-    fillLogical(x, y, x + width - 1, y + 1, topLeft);
-    fillLogical(x, y, x + 1, y + height - 1, topLeft);
-    fillLogical(x + width - 1, y, x + width, y + height, bottomRight);
-    fillLogical(x, y + height - 1, x + width, y + height, bottomRight);
+    for (const FrameEdge& edge : ThreeDRectEdges(x, y, width, height))
+        fillLogical(edge.rect.left, edge.rect.top, edge.rect.right, edge.rect.bottom,
+                    edge.topLeft ? topLeft : bottomRight);
 }
 
 void SvgDC::DrawFocusRect(const Rect& rect) {

@@ -24,6 +24,8 @@ constexpr std::uint32_t kPianoNote = kWmUser + 112;       // 0x470
 constexpr std::uint32_t kMelodyChanged = kWmUser + 120;   // 0x478
 // Play command, stream callback -> main window. wParam 0 started, 1 ended.
 constexpr std::uint32_t kPlayState = kWmUser + 125;       // 0x47D
+// any part -> main window: start a new melody, as the New command does.
+constexpr std::uint32_t kNewMelody = kWmUser + 140;       // 0x48C
 // main window -> note editor. wParam number of the sounding note.
 constexpr std::uint32_t kPlaybackFocus = kWmUser + 180;   // 0x4B4
 // stream callback -> main window. wParam number of the sounding note.

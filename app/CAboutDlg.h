@@ -1,0 +1,14 @@
+#pragma once
+// The about box: the program's icon, name and version.
+
+#include <QDialog>
+
+namespace qv {
+
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};
+
+} // namespace qv

@@ -1,0 +1,391 @@
+#include "app/CMainFrame.h"
+
+#include "app/CSDIDocTemplate.h"
+#include "app/CSDIWinApp.h"
+#include "app/CSdiMultiDoc.h"
+#include "app/CSplashWnd.h"
+#include "app/Commands.h"
+#include "views/ImportRtttl.h"
+#include "app/Settings.h"
+#include "formats/MidiImport.h"
+#include "model/MfcMidiFile.h"
+#include "platform/messages/Messages.h"
+#include "platform/qt/MessageBridge.h"
+#include "views/C8View.h"
+#include "views/RollView.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QUrl>
+
+namespace qv {
+namespace {
+
+// The local .qvo files among dropped data.
+QStringList DroppedDocuments(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && url.toLocalFile().endsWith(QStringLiteral(".qvo"), Qt::CaseInsensitive))
+            paths.append(url.toLocalFile());
+    return paths;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CSDIWinApp& app, CSdiMultiDoc& document, MfcMidiFile& melody)
+    : CSDIFrameWnd(app), document_(document), melody_(melody) {
+    setObjectName(QStringLiteral("mainFrame"));
+    setAcceptDrops(true);
+    document_.setMainWindow(this);
+    document_.setDialogParent(this);
+    connect(&document_, &CSdiMultiDoc::titleChanged, this, &CSDIFrameWnd::updateFrameTitle);
+}
+
+CMainFrame::~CMainFrame() {
+    document_.setMainWindow(nullptr);
+    if (QCoreApplication::instance()) qApp->removeEventFilter(this);
+}
+
+bool CMainFrame::create() {
+    // 1. The splash, then the frame itself: its views.
+    CSplashWnd::showSplashScreen(this);
+    if (!createClient()) return false;
+    RollView* editor = editorView();
+    if (!editor || !sheetView()) return false;
+    editor->setMainWindow(this);
+    editor->setModifiedCallback([this] { document_.setModifiedFlag(true); });
+    viewArea()->installEventFilter(this);
+
+    // 2..4, 6: menus, bars and the status bar.
+    createActions();
+    if (QMenuBar* menu = createMenuBar(101)) setMenuBar(menu);
+    createToolBars();
+    createStatusBar();
+    importRtttl_ = new ImportRtttl(melody_, this);
+
+    // 5. Settings into the frame and the melody; the width to lay out for.
+    phoneStyle_ = LoadPhoneStyle();
+    melody_.phoneStyle = phoneStyle_;
+    melody_.midiDevice = StartupMidiDevice();
+    melody_.viewWidth = viewArea()->width();
+    created_ = true;
+
+    // The lock indicator follows the keyboard's modifier state.
+    qApp->installEventFilter(this);
+
+    updateFrameTitle();
+    updateCommandUi();
+    return true;
+}
+
+RollView* CMainFrame::editorView() const {
+    if (editorView_) return editorView_;
+    const CSDIDocTemplate* t = app().templateForViewClass(RollView::staticMetaObject);
+    return t ? qobject_cast<RollView*>(t->view()) : nullptr;
+}
+
+C8View* CMainFrame::sheetView() const {
+    if (sheetView_) return sheetView_;
+    const CSDIDocTemplate* t = app().templateForViewClass(C8View::staticMetaObject);
+    return t ? qobject_cast<C8View*>(t->view()) : nullptr;
+}
+
+QString CMainFrame::documentTitle() const { return document_.title(); }
+
+// --- Commands -------------------------------------------------------------------
+
+bool CMainFrame::hasHandler(int id) const {
+    const cmd::Command* command = cmd::FindCommand(id);
+    if (!command) return false;
+    switch (command->handler) {
+    case cmd::Handler::kEditor:
+        return qobject_cast<RollView*>(activeView()) != nullptr;
+    case cmd::Handler::kFrame:
+    case cmd::Handler::kApp:
+    case cmd::Handler::kDocument:
+        return true;
+    case cmd::Handler::kNone:
+        return false;
+    }
+    return false;
+}
+
+bool CMainFrame::commandRuleHolds(int id) const {
+    const cmd::Command* command = cmd::FindCommand(id);
+    if (!command) return false;
+    switch (command->rule) {
+    case cmd::Rule::kAlways:
+        return true;
+    case cmd::Rule::kNotInSheet:
+        return !sheetMode_;
+    case cmd::Rule::kEditorActive:
+        return qobject_cast<RollView*>(activeView()) != nullptr;
+    case cmd::Rule::kChannelHasNotes:
+        return !sheetMode_ && melody_.channelNoteCounts[std::size_t(id - cmd::kChannel1)] != 0;
+    case cmd::Rule::kImportedSpeed:
+        return melody_.fromMidi == 1 && !sheetMode_;
+    case cmd::Rule::kRecentFileListed:
+        return id - cmd::kRecentFile < app().recentFiles().size();
+    }
+    return false;
+}
+
+bool CMainFrame::isCommandEnabled(int id) const { return hasHandler(id) && commandRuleHolds(id); }
+
+void CMainFrame::onCommand(int id) {
+    const cmd::Command* command = cmd::FindCommand(id);
+    if (!command || !isCommandEnabled(id)) return;
+    switch (command->handler) {
+    case cmd::Handler::kEditor:
+        if (auto* editor = qobject_cast<RollView*>(activeView())) editor->onCommand(id);
+        break;
+    case cmd::Handler::kFrame:
+        onFrameCommand(id);
+        break;
+    case cmd::Handler::kDocument:
+        document_.doFileSave();
+        break;
+    case cmd::Handler::kApp:
+        app().onCommand(id);
+        break;
+    case cmd::Handler::kNone:
+        break;
+    }
+    updateCommandUi();
+}
+
+void CMainFrame::updateCommandUi() {
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+        const int id = it.key();
+        const bool enabled = isCommandEnabled(id);
+        for (QAction* a : it.value()) {
+            a->setEnabled(enabled);
+            if (id >= cmd::kFirstPhoneStyle && id <= cmd::kLastPhoneStyle)
+                a->setChecked(id - cmd::kFirstPhoneStyle == phoneStyle_);
+            else if (id >= cmd::kChannel1 && id <= cmd::kChannel16)
+                a->setChecked(id - cmd::kChannel1 + 1 == pressedChannel_);
+            else if (id == cmd::kExportKeyPresses)
+                a->setChecked(sheetMode_);
+        }
+    }
+    for (QAction* a : recentActions_) a->setEnabled(isCommandEnabled(a->data().toInt()));
+    if (speedCombo_) speedCombo_->setEnabled(isCommandEnabled(cmd::kSpeedCombo));
+    if (voiceCombo_) voiceCombo_->setEnabled(isCommandEnabled(cmd::kVoiceCombo));
+    // While a melody plays, everything but the player bar is out of reach.
+    for (const Bar bar : {Bar::kFile, Bar::kChannels, Bar::kStyle, Bar::kEdit, Bar::kTempo})
+        if (QToolBar* b = toolBar(bar)) b->setEnabled(!toolbarsLocked_);
+}
+
+QAction* CMainFrame::action(int id) const {
+    const auto it = actions_.constFind(id);
+    return it == actions_.cend() || it->isEmpty() ? nullptr : it->constFirst();
+}
+
+QList<QAction*> CMainFrame::actions(int id) const { return actions_.value(id); }
+
+QToolBar* CMainFrame::toolBar(Bar bar) const { return bars_[int(bar)]; }
+
+// --- Messages -------------------------------------------------------------------
+
+bool CMainFrame::event(QEvent* event) {
+    if (qt::DispatchMessageEvent(event, *this)) return true;
+    return CSDIFrameWnd::event(event);
+}
+
+std::intptr_t CMainFrame::handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    std::intptr_t result = 0;
+    switch (msg) {
+    case msg::kRange:
+        onRange(int(wParam), int(lParam));
+        break;
+    case msg::kResetMelody:
+        onReset();
+        break;
+    case msg::kMelodyChanged:
+        showNoteCount(melody_.shownNoteCount);
+        break;
+    case msg::kPlayState:
+        onPlayState(wParam);
+        break;
+    case msg::kNewMelody:
+        onFileNew();
+        break;
+    case msg::kPlaybackPosition:
+        setActiveView(editorView(), false);
+        qt::SendMessage(editorView(), msg::kPlaybackFocus, wParam, 0);
+        result = 1;
+        break;
+    case msg::kPianoKey:
+        result = onPianoKey(wParam, lParam);
+        break;
+    default:
+        return 0;
+    }
+    updateCommandUi();
+    return result;
+}
+
+void CMainFrame::showEditorReloaded(int newMelody) {
+    setActiveView(editorView(), false);
+    qt::SendMessage(editorView(), msg::kReload, std::uintptr_t(newMelody), 0);
+}
+
+void CMainFrame::onRange(int start, int end) {
+    if (start + end != 0) {
+        rangeStart_ = start;
+        rangeEnd_ = end;
+        setActiveView(editorView(), true);
+        applyImportRange();
+        return;
+    }
+    importPath_.clear();
+    rebuildFromSource();
+}
+
+// The second half of the range message: the melody is rebuilt from what the
+// document has just read, or laid out again.
+void CMainFrame::rebuildFromSource() {
+    if (melody_.fromDocument) {
+        melody_.LoadWords();
+    } else if (melody_.lastIndex > 1) {
+        melody_.RebuildNotes();
+        melody_.LayoutNotation();
+    }
+    showEditorReloaded(0);
+    showNoteCount(melody_.shownNoteCount);
+}
+
+void CMainFrame::applyImportRange() {
+    if (importPath_.isEmpty()) {
+        rebuildFromSource();
+        return;
+    }
+    formats::ApplyImportRange(melody_, importPath_.toStdString(), rangeStart_, rangeEnd_);
+    showEditorReloaded(0);
+    showNoteCount(melody_.shownNoteCount);
+    setWindowTitle(importPath_ + QStringLiteral("-Quavolo "));
+}
+
+void CMainFrame::resetMelody() {
+    rangeStart_ = 0;
+    rangeEnd_ = kRangeWidth;
+    melody_.fromDocument = 0;
+    importPath_.clear();
+    melody_.Reset();
+}
+
+void CMainFrame::onReset() {
+    resetMelody();
+    showEditorReloaded(1);
+    update();
+}
+
+void CMainFrame::onPlayState(std::uintptr_t ended) {
+    if (ended == 0) {
+        toolbarsLocked_ = true;
+        return;
+    }
+    toolbarsLocked_ = false;
+    melody_.isPlaying = 0;
+    setActiveView(editorView(), true);
+    qt::SendMessage(editorView(), msg::kPlaybackEnded, 0, 0);
+}
+
+bool CMainFrame::pianoAddStyle() const {
+    // The piano keyboard is not hosted yet; without it notes are never added
+    // by holding a piano key.
+    return false;
+}
+
+std::intptr_t CMainFrame::onPianoKey(std::uintptr_t key, std::intptr_t noteValue) {
+    if (sheetMode_ || melody_.isPlaying) return 0;
+    melody_.pianoAddMode = pianoAddStyle() ? 1 : 0;
+    if (noteValue == 0) qt::SendMessage(editorView(), msg::kPianoKeyDown, 0, 0);
+    else qt::SendMessage(editorView(), msg::kPianoNote, key, noteValue);
+    return 1;
+}
+
+void CMainFrame::refreshSheet() {
+    sheetView_ = sheetView();
+    qt::SendMessage(sheetView_, msg::kRefreshSheet, 0, 0);
+}
+
+// A new width: the sheet is drawn again, or the notes are laid out again. The
+// melody is not read again from its file or its document words, so edits made
+// since it was read survive a resize.
+void CMainFrame::onViewAreaResized() {
+    melody_.viewWidth = viewArea()->width();
+    if (!created_) return;
+    if (sheetMode_) {
+        refreshSheet();
+        return;
+    }
+    if (melody_.lastIndex > 1) {
+        melody_.RebuildNotes();
+        melody_.LayoutNotation();
+    }
+    showEditorReloaded(0);
+    showNoteCount(melody_.shownNoteCount);
+}
+
+// --- Window events --------------------------------------------------------------
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == viewArea() && event->type() == QEvent::Resize) {
+        onViewAreaResized();
+    } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && numLockPane_ &&
+               QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // On X11 the lock state travels in the key event's modifier mask.
+        constexpr quint32 kNumLockMask = 0x10;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        numLockPane_->setText(key->nativeModifiers() & kNumLockMask ? QStringLiteral("NUM") : QString());
+    }
+    return CSDIFrameWnd::eventFilter(watched, event);
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    CSDIFrameWnd::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    editorView_ = qobject_cast<RollView*>(activeView());
+    if (editorView_) qt::SendMessage(editorView_, msg::kReload, 1, 0);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!document_.saveModified()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedDocuments(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedDocuments(event->mimeData());
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    activateWindow();
+    // Opening asks questions; let the drag finish first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, path = paths.constFirst()] {
+            emit openRequested(path);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace qv

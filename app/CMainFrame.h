@@ -1,0 +1,180 @@
+#pragma once
+// The main window: menu bar, six toolbars, status bar, and the two views (the
+// note editor and the instruction sheet) in its view area. It carries out
+// every command that no view handles and receives the messages by which the
+// views, the document, playback and the piano keyboard report to it.
+//
+// Commands arrive as triggered QActions whose id is the command id; they go
+// to the active view first (the note editor's note commands), then here, then
+// to the document (Save) and the application (Open, About, recent files).
+// Everything runs on the user-interface thread; other threads reach the frame
+// only through synchronous messages (qt::SendMessage).
+
+#include "app/CSDIFrameWnd.h"
+#include "platform/messages/MessageTarget.h"
+
+#include <QHash>
+#include <QList>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace qv {
+
+class C8View;
+class CSdiMultiDoc;
+class ImportRtttl;
+class MfcMidiFile;
+class RollView;
+
+class CMainFrame : public CSDIFrameWnd, public MessageTarget {
+    Q_OBJECT
+public:
+    // The toolbars, in the order they are made.
+    enum class Bar { kFile, kChannels, kStyle, kEdit, kTempo, kPlayer };
+
+    // The import range is given in 526ths of the imported file's events.
+    static constexpr int kRangeWidth = 526;
+
+    CMainFrame(CSDIWinApp& app, CSdiMultiDoc& document, MfcMidiFile& melody);
+    ~CMainFrame() override;
+
+    // Window creation: views, bars, settings. False when a part cannot be
+    // made; the frame must then be destroyed.
+    bool create();
+
+    // Carries out a command (when it is enabled), routed as described above.
+    void onCommand(int id);
+    // Whether the command is enabled now: it has a handler and its rule holds.
+    bool isCommandEnabled(int id) const;
+    // Brings every action's enabled state and check mark, the toolbars and the
+    // combos up to date.
+    void updateCommandUi();
+
+    std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    // --- State, for the application and the tests ---------------------------
+    bool sheetMode() const { return sheetMode_; }
+    int phoneStyle() const { return phoneStyle_; }
+    QString importPath() const { return importPath_; }
+    int appliedSpeed() const { return appliedSpeed_; }
+    bool toolbarsLocked() const { return toolbarsLocked_; }
+    // The channel whose button is shown pressed, 1..16, or 0 for none.
+    int pressedChannel() const { return pressedChannel_; }
+
+    RollView* editorView() const;
+    C8View* sheetView() const;
+    // The menu/toolbar action of a command (the first one when the phone-model
+    // pop-up has its own), or nullptr.
+    QAction* action(int id) const;
+    QList<QAction*> actions(int id) const;
+    QToolBar* toolBar(Bar bar) const;
+    QComboBox* speedCombo() const { return speedCombo_; }
+    QComboBox* voiceCombo() const { return voiceCombo_; }
+    QLabel* noteCountPane() const { return noteCountPane_; }
+    // The phone-model pop-up (the first sub-menu of menu 112).
+    QMenu* phonePopupMenu() const { return phonePopup_; }
+
+    // The piano control's add mode; false while no piano control is hosted.
+    bool pianoAddStyle() const;
+
+    // Save As without its dialog: a path with ".txt" in it (after its first
+    // two characters) gets the key presses as text, any other the melody as a
+    // MIDI file. Failures are reported; false then.
+    bool saveMelodyAs(const QString& path);
+    static bool savesKeyPressText(const QString& path);
+
+    // Rebuilds the recent-file entries of the File menu.
+    void updateRecentFileMenu();
+
+signals:
+    // The user dropped a document on the window.
+    void openRequested(const QString& path);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+    QString documentTitle() const override;
+    QMenuBar* createMenuBar(int resourceId) override;
+
+private:
+    // Bars (MainFrameBars.cpp).
+    void createActions();
+    QAction* makeAction(int id);
+    void createToolBars();
+    void createStatusBar();
+    QMenu* createPhoneMenu(QWidget* parent, bool popupLabels);
+    void popUpPhoneMenu();
+
+    // Command handlers (MainFrameCommands.cpp).
+    bool onFrameCommand(int id);
+    void onFileNew();
+    void onExportKeyPresses();
+    void onPhoneStyle(int id);
+    void onImportMidi();
+    void onChannel(int id);
+    void onSpeedSelected(int selection);
+    void onVoiceSelected(int selection);
+    void onImportRtttl();
+    void onExportRtttl();
+    void onSaveAs();
+
+    // Messages.
+    void onRange(int start, int end);
+    void rebuildFromSource();
+    void applyImportRange();
+    void onReset();
+    void onPlayState(std::uintptr_t ended);
+    std::intptr_t onPianoKey(std::uintptr_t key, std::intptr_t noteValue);
+    void onViewAreaResized();
+
+    // Helpers.
+    bool newMelody();
+    void resetMelody();
+    void showEditorReloaded(int newMelody);
+    void showNoteCount(int count);
+    void showNoteCountText(const QString& text);
+    void setSpeedChoice(int selection);
+    bool commandRuleHolds(int id) const;
+    bool hasHandler(int id) const;
+    void refreshSheet();
+
+    CSdiMultiDoc& document_;
+    MfcMidiFile& melody_;
+
+    QString importPath_;
+    RollView* editorView_ = nullptr; // recorded when the frame is shown
+    C8View* sheetView_ = nullptr;    // recorded when the sheet is switched on
+    bool sheetMode_ = false;
+    int phoneStyle_ = 0;
+    int channelIndex_ = 0;
+    int rangeStart_ = 0;
+    int rangeEnd_ = kRangeWidth;
+    int appliedSpeed_ = 1;
+    bool created_ = false;
+    bool shown_ = false;
+    bool toolbarsLocked_ = false;
+    int pressedChannel_ = 0;
+
+    QHash<int, QList<QAction*>> actions_;
+    QList<QAction*> recentActions_;
+    QMenu* fileMenu_ = nullptr;
+    QAction* recentAnchor_ = nullptr; // the separator after the recent files
+    QMenu* phonePopup_ = nullptr;
+    QToolBar* bars_[6] = {};
+    QComboBox* speedCombo_ = nullptr;
+    QComboBox* voiceCombo_ = nullptr;
+    QLabel* noteCountPane_ = nullptr;
+    QLabel* numLockPane_ = nullptr;
+    ImportRtttl* importRtttl_ = nullptr;
+};
+
+} // namespace qv

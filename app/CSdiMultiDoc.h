@@ -1,0 +1,84 @@
+#pragma once
+// The program's one document: the melody's file image (a .qvo file), with
+// the framework's share of a document: the modified flag, the file it was
+// read from or saved to, New, Open, Save and the question whether to save
+// changes. The melody itself belongs to the melody object; the main window
+// rebuilds it from the words a load leaves (the range message).
+
+#include "model/MelodyDocument.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace qv {
+
+class MessageTarget;
+class MfcMidiFile;
+
+class CSdiMultiDoc : public QObject {
+    Q_OBJECT
+public:
+    explicit CSdiMultiDoc(MfcMidiFile& melody, QObject* parent = nullptr);
+
+    // Where a successful load sends the range message (the main window).
+    void setMainWindow(MessageTarget* mainWindow) { mainWindow_ = mainWindow; }
+    // The parent of the file dialogs.
+    void setDialogParent(QWidget* parent);
+
+    bool isModified() const { return modified_; }
+    void setModifiedFlag(bool modified = true) { modified_ = modified; }
+
+    // The file the document was read from or last saved to; empty for a new one.
+    QString pathName() const { return path_; }
+    // The file's name, or "Untitled".
+    QString title() const;
+
+    MelodyDocument& image() { return image_; }
+    const std::vector<std::uint32_t>& docWords() const { return image_.docWords; }
+
+    // The framework's new-document step: the words are emptied, the flag is
+    // cleared and the document has no file. The melody is left alone.
+    void onNewDocument();
+    // Marks the melody as coming from a document, then reads path. A failure
+    // is reported to the user; the melody then keeps its notes.
+    bool onOpenDocument(const QString& path);
+    // Writes the melody to path, replacing it atomically: a failure is
+    // reported and leaves the old file as it was.
+    bool onSaveDocument(const QString& path);
+
+    // Save: to the document's file, or to one the user chooses.
+    bool doFileSave();
+    // Asks whether to save changes when the document is modified, and saves
+    // on Yes. False when the user cancels or the save fails: the caller must
+    // then not discard the melody.
+    bool saveModified();
+
+    // Asks the user where to save (suggested: the proposed file name). Returns
+    // the chosen path, or an empty string when cancelled. Replaceable, so the
+    // tests answer without a dialog.
+    std::function<QString(const QString& suggested)> askSavePath;
+
+signals:
+    // The title changed (a new, opened or newly named document).
+    void titleChanged();
+    // A file was read or written as this document (for the recent-file list).
+    void fileUsed(const QString& path);
+
+private:
+    QString runSaveDialog(const QString& suggested);
+    void setPathName(const QString& path);
+
+    MfcMidiFile& melody_;
+    MelodyDocument image_;
+    MessageTarget* mainWindow_ = nullptr;
+    QPointer<QWidget> dialogParent_;
+    QString path_;
+    bool modified_ = false;
+};
+
+} // namespace qv

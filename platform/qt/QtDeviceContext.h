@@ -1,0 +1,39 @@
+#pragma once
+// The device context on a Qt paint device: a window's off-screen image, a
+// printer or a PDF. Fonts are mapped through the face table of
+// platform/gdi/FontFaces.h; text is placed by its cell's top-left corner (the
+// painter draws at the baseline, so the ascent is added).
+
+#include "platform/gdi/StateDC.h"
+
+#include <QFont>
+#include <QPainter>
+
+namespace qv::qt {
+
+class QtDeviceContext : public gdi::StateDC {
+public:
+    // Draws with painter, which must stay active for the context's life.
+    // Device caps come from the painter's device (its size and resolution).
+    explicit QtDeviceContext(QPainter& painter);
+
+    void FillRect(const gdi::Rect& rect, gdi::Color color) override;
+    void Draw3dRect(int x, int y, int width, int height, gdi::Color topLeft, gdi::Color bottomRight) override;
+    void DrawFocusRect(const gdi::Rect& rect) override;
+    void LineTo(int x, int y) override;
+    void TextOut(int x, int y, std::string_view text) override;
+    int GetDeviceCaps(gdi::DeviceCap cap) const override;
+
+    // The Qt font a logical font draws with (exposed for the views' own text).
+    static QFont ToQFont(const gdi::LogFont& font);
+
+private:
+    // The device pixels a logical rectangle covers under the current mapping.
+    QRect deviceRect(const gdi::Rect& rect) const;
+
+    QPainter& painter_;
+};
+
+constexpr QColor ToQColor(gdi::Color c) { return QColor(gdi::RedOf(c), gdi::GreenOf(c), gdi::BlueOf(c)); }
+
+} // namespace qv::qt

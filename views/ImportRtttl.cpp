@@ -1,0 +1,53 @@
+#include "views/ImportRtttl.h"
+
+#include "formats/Rtttl.h"
+#include "platform/messages/MessageBox.h"
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace qv {
+
+ImportRtttl::ImportRtttl(MfcMidiFile& melody, QWidget* parent)
+    : QDialog(parent), melody_(melody), text_(new QPlainTextEdit(this)) {
+    setWindowTitle(QStringLiteral("Import RTTTL"));
+    text_->setObjectName(QStringLiteral("rtttlText"));
+    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text_->setTabChangesFocus(true);
+
+    auto* group = new QGroupBox(QStringLiteral("Copy/paste RTTTL code to the textbox"), this);
+    auto* inner = new QVBoxLayout(group);
+    inner->addWidget(text_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ImportRtttl::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(buttons);
+    resize(420, 260);
+}
+
+int ImportRtttl::exec() {
+    text_->clear();
+    text_->setFocus();
+    return QDialog::exec();
+}
+
+void ImportRtttl::accept() {
+    const std::string text = text_->toPlainText().toStdString();
+    if (text.empty()) return;
+    std::string problem;
+    if (formats::ParseRtttl(melody_, text, &problem) != formats::RtttlResult::Ok) {
+        std::string message(formats::kRtttlReadError);
+        if (!problem.empty()) message += "\n\n" + problem;
+        ShowMessage(message);
+        return;
+    }
+    QDialog::accept();
+}
+
+} // namespace qv

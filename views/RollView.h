@@ -1,0 +1,154 @@
+#pragma once
+// The note editor: the melody in numbered notation, a cursor on one note, and
+// every way of changing that note (digit keys, arrows, Insert, Delete, the
+// note-value and octave commands, the right-click menu, the piano keyboard,
+// the row-deletion buttons). While a melody plays it follows the sounding
+// note with a focus rectangle.
+//
+// It paints into an off-screen surface in inverted colours (black paper,
+// yellow frames, grey notes) and shows it inverted (white, blue, dark grey).
+// Messages from the main window arrive through handleMessage (or as
+// MessageEvents); commands through onCommand.
+//
+// Coordinates: "document" positions are pixels of the surface (the notation's
+// own coordinates); "client" positions are pixels of the viewport, that is
+// document positions minus the scroll position. Everything runs on the
+// user-interface thread.
+
+#include "platform/messages/MessageTarget.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QPainter;
+
+namespace qv {
+
+class MfcMidiFile;
+
+class RollView : public QAbstractScrollArea, public MessageTarget {
+    Q_OBJECT
+public:
+    explicit RollView(MfcMidiFile& melody, QWidget* parent = nullptr);
+    // Resets the melody, as closing the editor ends the melody's life.
+    ~RollView() override;
+
+    // Where WM_USER+120 (note count changed) goes; usually the main window.
+    void setMainWindow(MessageTarget* mainWindow) { mainWindow_ = mainWindow; }
+    // Called when a note command changes the melody (the document's modified flag).
+    void setModifiedCallback(std::function<void()> setModified) { setModified_ = std::move(setModified); }
+
+    // Note commands (32796..32817). Returns true when the id is one of them.
+    bool onCommand(int id);
+
+    std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    // For tests and the sheet of later work: the off-screen surface (as drawn,
+    // not inverted) and the cursor.
+    const QImage& surface() const { return surface_; }
+    // 1-based number of the note under the cursor.
+    int cursorNote() const { return cursorNote_; }
+    // Ticks a note receives when a digit is typed on the blank placeholder.
+    int currentDuration() const { return currentDuration_; }
+    // The cursor note's hit box, in client coordinates.
+    QRect cursorRect() const;
+    // The playback focus rectangle in client coordinates; null while none is shown.
+    QRect followRect() const;
+    // The scroll offset the Up and Down keys and playback following work
+    // from; it follows every other scroll as well.
+    int keyScroll() const { return keyScroll_; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    // --- Surface drawing (document coordinates) ---------------------------
+    void allocateSurface();
+    void fillSurface(const QRect& area);
+    void drawNotation();
+    // Writes c at (x, y) on the highlight background; cursorGlyph := c.
+    void highlight(char c, int x, int y);
+    void drawRowFramesAndButtons();
+    void drawFocusRect(QPainter& painter, const QRect& clientRect);
+
+    // --- Geometry ------------------------------------------------------------
+    int scrollY() const;
+    int clientWidth() const;
+    int clientHeight() const;
+    int rowCount() const;
+    // The row whose deletion button holds the client point, or -1.
+    int rowButtonAt(const QPoint& clientPoint) const;
+    QRect rowButtonRect(int row) const; // client coordinates
+    void updateScrollSizes();
+    // Scrolls the view (not through the scroll bars) and keeps keyScroll in step.
+    void scrollTo(int y);
+    // Scrolls so document y lies at the top when it is below (or above) the visible part.
+    void scrollIntoView(int y);
+    void invalidateAll();
+    void invalidateDoc(const QRect& docRect);
+    void invalidateCursor();
+    // Invalidates all when the view was scrolled since (clearing the flag), else the cursor.
+    void invalidateCursorOrAll();
+
+    // --- Editing -------------------------------------------------------------
+    void leftClick(const QPoint& clientPoint);
+    void deleteRow(int row);
+    // Selects the note under the client point, the blank placeholder, or a new
+    // placeholder; false when none could be selected (the melody is full).
+    void selectForMenu(const QPoint& clientPoint);
+    bool appendPlaceholder(int duration);
+    bool canGrow() const;
+    // Runs a note command, then tells the main window unless it stopped early.
+    void runNoteCommand(int id);
+    // Returns false when the command stopped early (no notification).
+    bool noteCommand(int id);
+    void valueCommand(int id);
+    void placeCursor();
+    void setCursorOn(int number);
+    void keyLeft();
+    void keyRight();
+    void keyUp();
+    void keyDown();
+    void pianoSelect();
+    void pianoNote(int key, int valueCode);
+    std::intptr_t reload(std::uintptr_t newMelody);
+    std::intptr_t followPlayback(std::intptr_t number);
+    void playbackEnded();
+    void notifyMainWindow();
+    void showMenu(const QPoint& globalPos);
+    bool isPlaying() const;
+    // 1-based note number -> its positions glyph ('9' when out of range).
+    char positionGlyph(int number) const;
+
+    MfcMidiFile& melody_;
+    MessageTarget* mainWindow_ = nullptr;
+    std::function<void()> setModified_;
+    QImage surface_;
+    QImage buttonInverted_; // the row button as the surface holds it
+    std::unique_ptr<QMenu> menu_;
+
+    int cursorNote_ = 1;
+    char cursorGlyph_ = ' ';
+    int currentDuration_ = 120;
+    QRect cursorRect_;       // document coordinates
+    int keyScroll_ = 0;
+    QPoint followPoint_;     // document position of the followed glyph
+    bool followShown_ = false;
+    bool repaintAll_ = false;
+    bool scrollingByProgram_ = false;
+};
+
+} // namespace qv
