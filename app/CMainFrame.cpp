@@ -31,14 +31,31 @@
 namespace qv {
 namespace {
 
-// The local .qvo files among dropped data.
-QStringList DroppedDocuments(const QMimeData* data) {
-    QStringList paths;
-    if (!data || !data->hasUrls()) return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && url.toLocalFile().endsWith(QStringLiteral(".qvo"), Qt::CaseInsensitive))
-            paths.append(url.toLocalFile());
-    return paths;
+// The first local file among dropped data that the window takes: a melody
+// document (.qvo), a MIDI file or an RTTTL text; "" when there is none.
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        if (CMainFrame::kindOfFile(path) != CMainFrame::FileKind::kDocument ||
+            path.endsWith(QStringLiteral(".qvo"), Qt::CaseInsensitive))
+            return path;
+    }
+    return {};
+}
+
+// The command whose rule says whether a file of this kind may be opened now.
+int CommandOpening(CMainFrame::FileKind kind) {
+    switch (kind) {
+    case CMainFrame::FileKind::kMidi:
+        return cmd::kImportMidi;
+    case CMainFrame::FileKind::kRtttl:
+        return cmd::kImportRtttl;
+    case CMainFrame::FileKind::kDocument:
+        break;
+    }
+    return cmd::kOpen;
 }
 
 } // namespace
@@ -371,21 +388,18 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedDocuments(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    const QString path = DroppedFile(event->mimeData());
+    if (!path.isEmpty() && isCommandEnabled(CommandOpening(kindOfFile(path)))) event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-    const QStringList paths = DroppedDocuments(event->mimeData());
-    if (paths.isEmpty()) return;
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty() || !isCommandEnabled(CommandOpening(kindOfFile(path)))) return;
     event->acceptProposedAction();
     activateWindow();
     // Opening asks questions; let the drag finish first.
     QMetaObject::invokeMethod(
-        this,
-        [this, path = paths.constFirst()] {
-            emit openRequested(path);
-        },
-        Qt::QueuedConnection);
+        this, [this, path] { emit openRequested(path); }, Qt::QueuedConnection);
 }
 
 } // namespace qv

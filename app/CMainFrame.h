@@ -29,6 +29,7 @@ class CSdiMultiDoc;
 class ImportRtttl;
 class MfcMidiFile;
 class RollView;
+class SheetPrinting;
 
 class CMainFrame : public CSDIFrameWnd, public MessageTarget {
     Q_OBJECT
@@ -82,16 +83,34 @@ public:
     bool pianoAddStyle() const;
 
     // Save As without its dialog: a path with ".txt" in it (after its first
-    // two characters) gets the key presses as text, any other the melody as a
-    // MIDI file. Failures are reported; false then.
+    // two characters, in any case) gets the key presses as text, any other the
+    // melody as a MIDI file. Failures are reported, naming the file, and leave
+    // any old file as it was; false then.
     bool saveMelodyAs(const QString& path);
     static bool savesKeyPressText(const QString& path);
+
+    // What an opened or dropped file is taken for, by its extension (in any
+    // case): .mid and .midi a MIDI file to import, .rtttl, .rtx and .txt an
+    // RTTTL text to import, anything else a melody document.
+    enum class FileKind { kDocument, kMidi, kRtttl };
+    static FileKind kindOfFile(const QString& path);
+    // Imports a MIDI file or an RTTTL text as Import MIDI and Import RTTTL do,
+    // on a new melody: the file is checked first, then the user is asked to
+    // save changes. False when the file cannot be used (reported; nothing has
+    // changed then), the user cancelled, or path is a document.
+    bool importFile(const QString& path);
 
     // Rebuilds the recent-file entries of the File menu.
     void updateRecentFileMenu();
 
+    // --- Printing (MainFramePrinting.cpp) ------------------------------------
+    // The printer the print commands use: chosen in Print Setup or the print
+    // dialog, kept while the window lives.
+    SheetPrinting& printing();
+
 signals:
-    // The user dropped a document on the window.
+    // The user dropped a file on the window: a document, or a MIDI file or
+    // RTTTL text to import (see kindOfFile).
     void openRequested(const QString& path);
 
 protected:
@@ -126,6 +145,16 @@ private:
     void onImportRtttl();
     void onExportRtttl();
     void onSaveAs();
+    // The part of Import MIDI after New and the file dialog, for a file the
+    // MIDI reader has already accepted.
+    void importMidi(const QString& path);
+    bool importRtttlFile(const QString& path);
+    void showRtttlImported();
+    void leaveSheet();
+
+    // Printing (MainFramePrinting.cpp): Print, Print without a dialog, Print
+    // Preview and Print Setup, of the instruction sheet from either view.
+    void onPrintCommand(int id);
 
     // Messages.
     void onRange(int start, int end);
@@ -175,6 +204,7 @@ private:
     QLabel* noteCountPane_ = nullptr;
     QLabel* numLockPane_ = nullptr;
     ImportRtttl* importRtttl_ = nullptr;
+    SheetPrinting* printing_ = nullptr; // made at the first print command
 };
 
 } // namespace qv

@@ -117,6 +117,7 @@ bool CSdiMultiApp::listenForShellOpen(const QString& serverName) {
 
 bool CSdiMultiApp::openDocumentFile(const QString& path) {
     if (!frame_ || !document_) return false;
+    if (CMainFrame::kindOfFile(path) != CMainFrame::FileKind::kDocument) return frame_->importFile(path);
     if (!document_->saveModified()) return false;
     document_->onNewDocument();
     const bool opened = document_->onOpenDocument(path);
@@ -158,8 +159,9 @@ bool CSdiMultiApp::onCommand(int id) {
 void CSdiMultiApp::onFileOpen() {
     QString directory;
     if (document_ && !document_->pathName().isEmpty()) directory = QFileInfo(document_->pathName()).absolutePath();
-    const QString path = QFileDialog::getOpenFileName(frame_.get(), QStringLiteral("Open"), directory,
-                                                      QStringLiteral("Quavolo Files (*.qvo);;All Files (*)"));
+    const QString path = QFileDialog::getOpenFileName(
+        frame_.get(), QStringLiteral("Open"), directory,
+        QStringLiteral("Quavolo Files (*.qvo);;RTTTL text (*.rtttl *.rtx *.txt);;All Files (*)"));
     if (!path.isEmpty()) openDocumentFile(path);
 }
 

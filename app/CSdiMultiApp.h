@@ -51,8 +51,9 @@ public:
 
     // The framework's open: asks whether to save changes, runs the
     // new-document step (the melody stays until the file has been read), then
-    // reads the file. False when the user cancelled or the file could not be
-    // read (which has been reported).
+    // reads the file. A MIDI file or an RTTTL text is imported instead
+    // (CMainFrame::importFile). False when the user cancelled or the file
+    // could not be read (which has been reported).
     bool openDocumentFile(const QString& path);
     // A shell-open request: the main window comes to the front and opens path.
     void onShellOpen(const QString& path);

@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "formats/MidiImport.h"
 #include "formats/MidiWriter.h"
+#include "formats/Rtttl.h"
 #include "model/MfcMidiFile.h"
 #include "phones/InstructionSheet.h"
 #include "platform/messages/MessageBox.h"
@@ -17,10 +18,13 @@
 #include "views/RollView.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStandardPaths>
+
+#include <memory>
 
 namespace qv {
 namespace {
@@ -30,6 +34,37 @@ constexpr std::string_view kTooFewNotes = "Too few notes!";
 constexpr int kMinLastIndex = 3;
 
 bool IsChannel(int channel) { return channel >= 1 && channel <= 16; }
+
+// Larger files are no ring tones; they are not read into memory.
+constexpr qint64 kMaxRtttlFileSize = 1 << 20;
+
+// Why path cannot be imported as a MIDI file, naming it, or "" when it can
+// be. A damaged file can: what comes before the damage is imported.
+std::string MidiFileProblem(const QString& path) {
+    const std::string name = path.toStdString();
+    midifile::MidiReader reader;
+    reader.fileName = name.c_str();
+    const int error = midifile::MidiReadFile2(&reader);
+    if (error != midifile::kMidiCannotOpen && error != midifile::kMidiTooLarge && error != midifile::kMidiNotMidi)
+        return {};
+    char text[200];
+    midifile::MidiGetErr(&reader, text, int(sizeof text), error);
+    return "The file " + name + " cannot be imported:\n" + text;
+}
+
+// Reads an RTTTL text file into text; returns "" or what went wrong, naming the file.
+std::string ReadRtttlFile(const QString& path, std::string& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "The file " + path.toStdString() + " cannot be read:\n" + file.errorString().toStdString();
+    if (file.size() > kMaxRtttlFileSize)
+        return "The file " + path.toStdString() + " is too large for an RTTTL text.";
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return "The file " + path.toStdString() + " cannot be read:\n" + file.errorString().toStdString();
+    text.assign(bytes.constData(), std::size_t(bytes.size()));
+    return {};
+}
 
 } // namespace
 
@@ -64,6 +99,13 @@ bool CMainFrame::onFrameCommand(int id) {
         return true;
     case kSaveAs:
         onSaveAs();
+        return true;
+    // Printing (MainFramePrinting.cpp).
+    case kPrint:
+    case kPrintDirect:
+    case kPrintPreview:
+    case kPrintSetup:
+        onPrintCommand(id);
         return true;
     default:
         return false;
@@ -127,25 +169,97 @@ void CMainFrame::onImportMidi() {
         QStringLiteral("MIDI files (*.mid);;All files (*)"));
     pressedChannel_ = 0;
     if (path.isEmpty()) return;
-
-    const int error = formats::CountChannels(melody_, path.toStdString());
-    if (error == midifile::kMidiCannotOpen || error == midifile::kMidiTooLarge || error == midifile::kMidiNotMidi) {
-        // Nothing of the file could be used: say so rather than show an empty melody.
-        ShowMessage(formats::MidiErrorText(error), MessageIcon::Error);
+    // Nothing of such a file could be used: say so rather than show an empty melody.
+    if (const std::string problem = MidiFileProblem(path); !problem.empty()) {
+        ShowMessage(problem, MessageIcon::Error);
         return;
     }
+    importMidi(path);
+}
+
+void CMainFrame::importMidi(const QString& path) {
+    leaveSheet();
     importPath_ = path;
+    formats::CountChannels(melody_, path.toStdString());
     pressedChannel_ = IsChannel(melody_.currentChannel) ? melody_.currentChannel : 0;
     channelIndex_ = melody_.currentChannel - 1;
     applyImportRange();
-    sheetMode_ = false;
     document_.image().docWords = melody_.words;
     setSpeedChoice(1);
 }
 
+CMainFrame::FileKind CMainFrame::kindOfFile(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"mid" || suffix == u"midi") return FileKind::kMidi;
+    if (suffix == u"rtttl" || suffix == u"rtx" || suffix == u"txt") return FileKind::kRtttl;
+    return FileKind::kDocument;
+}
+
+bool CMainFrame::importFile(const QString& path) {
+    bool imported = false;
+    switch (kindOfFile(path)) {
+    case FileKind::kMidi:
+        if (const std::string problem = MidiFileProblem(path); !problem.empty()) {
+            ShowMessage(problem, MessageIcon::Error);
+            return false;
+        }
+        if (!newMelody()) return false;
+        pressedChannel_ = 0;
+        importMidi(path);
+        imported = true;
+        break;
+    case FileKind::kRtttl:
+        imported = importRtttlFile(path);
+        break;
+    case FileKind::kDocument:
+        return false;
+    }
+    updateCommandUi();
+    return imported;
+}
+
+bool CMainFrame::importRtttlFile(const QString& path) {
+    std::string text;
+    if (const std::string problem = ReadRtttlFile(path, text); !problem.empty()) {
+        ShowMessage(problem, MessageIcon::Error);
+        return false;
+    }
+    const auto report = [&path](const std::string& problem) {
+        std::string message(formats::kRtttlReadError);
+        message += "\n\n" + path.toStdString() + ": " + problem;
+        ShowMessage(message);
+    };
+    // The text is read on a new melody. Try it on one of its own first, so a
+    // text that cannot be read costs the user nothing.
+    {
+        auto trial = std::make_unique<MfcMidiFile>();
+        trial->viewWidth = melody_.viewWidth;
+        std::string problem;
+        if (formats::ParseRtttl(*trial, text, &problem) != formats::RtttlResult::Ok) {
+            report(problem);
+            return false;
+        }
+    }
+    if (!newMelody()) return false;
+    leaveSheet();
+    std::string problem;
+    if (formats::ParseRtttl(melody_, text, &problem) != formats::RtttlResult::Ok) {
+        report(problem);
+        return false;
+    }
+    showRtttlImported();
+    return true;
+}
+
+// Import forces the editor: the sheet, when shown, goes.
+void CMainFrame::leaveSheet() {
+    if (sheetMode_) switchToView(RollView::staticMetaObject);
+    sheetMode_ = false;
+}
+
 void CMainFrame::onChannel(int id) {
     if (document_.isModified() && (melody_.fromDocument || melody_.fromMidi)) {
-        if (ShowMessage("Changes will be lost,please save it to a file.\n Do you want to continue ?",
+        if (ShowMessage("Changes will be lost,please save it to a file.\r\n Do you want to continue ?",
                         MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes)
             return;
         document_.setModifiedFlag(false);
@@ -172,6 +286,10 @@ void CMainFrame::onVoiceSelected(int selection) { melody_.voice = selection; }
 
 void CMainFrame::onImportRtttl() {
     if (importRtttl_->exec() != QDialog::Accepted) return;
+    showRtttlImported();
+}
+
+void CMainFrame::showRtttlImported() {
     showEditorReloaded(0);
     showNoteCount(melody_.shownNoteCount);
     setWindowTitle(QStringLiteral("Import RTTTL format-Quavolo "));
@@ -182,10 +300,15 @@ void CMainFrame::onExportRtttl() {
         ShowMessage(kTooFewNotes, MessageIcon::Information);
         return;
     }
+    const float tempo = melody_.tempo;
     Rtttf dialog(melody_, this);
     dialog.exec();
-    // Building the text took the notation apart; put it back.
+    // Building the text took the notation apart; put it back. The speed
+    // choice stays: an imported melody played at half speed still is.
     melody_.LayoutNotation();
+    if (RollView* editor = editorView()) editor->viewport()->update();
+    // A tempo chosen with "Change" is the melody's own now: saved and played.
+    if (melody_.tempo != tempo) document_.setModifiedFlag(true);
 }
 
 void CMainFrame::onSaveAs() {
@@ -203,7 +326,9 @@ void CMainFrame::onSaveAs() {
     saveMelodyAs(dialog.selectedFiles().constFirst());
 }
 
-bool CMainFrame::savesKeyPressText(const QString& path) { return path.indexOf(QStringLiteral(".txt")) >= 2; }
+bool CMainFrame::savesKeyPressText(const QString& path) {
+    return path.indexOf(QStringLiteral(".txt"), 2, Qt::CaseInsensitive) >= 0;
+}
 
 bool CMainFrame::saveMelodyAs(const QString& path) {
     const std::string file = path.toStdString();

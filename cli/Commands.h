@@ -22,6 +22,7 @@ int RunPhones(Args& args);
 int RunTokens(Args& args);
 int RunKeys(Args& args);
 int RunSheet(Args& args);
+int RunPrint(Args& args);
 int RunRtttl(Args& args);
 int RunMidi(Args& args);
 int RunSave(Args& args);
@@ -35,7 +36,10 @@ inline constexpr Command kCommands[] = {
     {"phones", "", "list the phone models: index, name, menu label, sheet title, model line", RunPhones},
     {"tokens", "INPUT --phone P [--width W]", "print the phone's key groups as a JSON array of strings", RunTokens},
     {"keys", "INPUT --phone P [-o FILE]", "write the key presses as the key-press text file", RunKeys},
-    {"sheet", "INPUT --phone P [--width W] -o FILE.svg", "draw the instruction sheet as SVG", RunSheet},
+    {"sheet", "INPUT --phone P [--width W] -o FILE.svg|FILE.png|FILE.pdf",
+     "draw the instruction sheet as the editor shows it, as SVG, PNG or a one-page PDF", RunSheet},
+    {"print", "INPUT --phone P [--width W] -o FILE.pdf",
+     "print the instruction sheet to PDF: A4 pages of 51 rows, each with the title, legend and header", RunPrint},
     {"rtttl", "INPUT [--name NAME] [--bpm B] [-o FILE]", "write the melody as RTTTL text (named \"ring\" unless given)",
      RunRtttl},
     {"midi", "INPUT -o FILE.mid", "write the melody as a standard MIDI file", RunMidi},

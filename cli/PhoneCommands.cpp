@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "cli/MelodyInput.h"
+#include "cli/SheetOutput.h"
 #include "model/MfcMidiFile.h"
 #include "phones/Converters.h"
 #include "phones/InstructionSheet.h"
@@ -10,6 +11,8 @@
 #include "platform/gdi/RecordingDC.h"
 #include "platform/gdi/SvgDC.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <iostream>
 
@@ -27,6 +30,28 @@ int TakePhone(Args& args) {
     std::string names;
     for (const phones::PhoneStyle& style : phones::AllPhoneStyles()) names += "\n  " + std::string(style.name);
     throw UsageError("unknown phone '" + *text + "'; the phones are:" + names);
+}
+
+// The output file's extension in lower case (".svg"), or "" for none.
+std::string ExtensionOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension;
+}
+
+enum class SheetFormat { kSvg, kPng, kPdf };
+
+// The picture kind the sheet's output file names by its extension.
+SheetFormat SheetFormatOf(const std::string& path) {
+    const std::string extension = ExtensionOf(path);
+    if (extension == ".svg") return SheetFormat::kSvg;
+    if (extension == ".png") return SheetFormat::kPng;
+    if (extension == ".pdf") return SheetFormat::kPdf;
+    throw UsageError("cannot draw the sheet as '" + path + "': the file must end in .svg, .png or .pdf");
 }
 
 // Loads INPUT for the chosen phone and converts it.
@@ -77,19 +102,43 @@ int RunKeys(Args& args) {
 int RunSheet(Args& args) {
     const int phone = TakePhone(args);
     const int width = args.TakeInt("--width", kDefaultViewWidth, 1, kMaxViewWidth);
-    const std::string output = args.TakeRequiredOutput("sheet", "FILE.svg");
+    const std::string output = args.TakeRequiredOutput("sheet", "FILE.svg, FILE.png or FILE.pdf");
+    const SheetFormat format = SheetFormatOf(output);
     const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
     MfcMidiFile& m = ConvertedMelody(input, phone, width);
 
-    // The sheet's height is known once it is drawn: measure, then draw for real
-    // on white paper, as the sheet view does.
-    gdi::RecordingDC measure;
-    const int height = phones::drawInstructionSheet(m, measure);
-    gdi::SvgDC dc(width, height);
-    dc.FillRect({0, 0, width, height}, gdi::kWhite);
-    phones::drawInstructionSheet(m, dc);
-    WriteOutputFile(output, dc.svg());
+    switch (format) {
+    case SheetFormat::kSvg: {
+        // The sheet's height is known once it is drawn: measure, then draw for
+        // real on white paper, as the sheet view does.
+        gdi::RecordingDC measure;
+        const int height = phones::drawInstructionSheet(m, measure);
+        gdi::SvgDC dc(width, height);
+        dc.FillRect({0, 0, width, height}, gdi::kWhite);
+        phones::drawInstructionSheet(m, dc);
+        WriteOutputFile(output, dc.svg());
+        break;
+    }
+    case SheetFormat::kPng:
+        WriteOutputFile(output, SheetPng(m));
+        break;
+    case SheetFormat::kPdf:
+        WriteOutputFile(output, SheetPdf(m));
+        break;
+    }
+    return kExitOk;
+}
+
+int RunPrint(Args& args) {
+    const int phone = TakePhone(args);
+    const int width = args.TakeInt("--width", kDefaultViewWidth, 1, kMaxViewWidth);
+    const std::string output = args.TakeRequiredOutput("print", "FILE.pdf");
+    if (ExtensionOf(output) != ".pdf") throw UsageError("prints to PDF only: '" + output + "' must end in .pdf");
+    const MelodyInput input = TakeMelodyInput(args);
+    args.Finish();
+    MfcMidiFile& m = ConvertedMelody(input, phone, width);
+    WriteOutputFile(output, PrintedSheetPdf(m));
     return kExitOk;
 }
 

@@ -16,6 +16,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libfuzzer-14-dev libclang-rt-14-dev
   # running the editor without a desktop (screenshots, manual checks)
   xvfb xauth imagemagick librsvg2-bin libxml2-utils
+  # looking at printed pages (PDF to PNG)
+  poppler-utils
 )
 
 missing=()

@@ -6,23 +6,31 @@
 #include "platform/messages/Messages.h"
 #include "platform/qt/MessageBridge.h"
 #include "platform/qt/QtDeviceContext.h"
+#include "views/SheetRendering.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace qv {
 namespace {
 
-constexpr QColor kRed(255, 0, 0);
-// The screen height from which the sheet's title is drawn at its large size.
-constexpr int kTallScreen = 500;
+using G = phones::SheetGeometry;
 
-QSize ScreenSize() {
+constexpr QColor kRed(255, 0, 0);
+constexpr QColor kWhite(255, 255, 255);
+// The box's cells: the grid's pitch across and down.
+constexpr int kCellPitchX = G::kColumnPitch;
+constexpr int kCellPitchY = G::kRowPitch;
+
+int ScreenWidth() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize(1024, 768);
+    return screen ? screen->geometry().width() : 1024;
 }
 
 } // namespace
@@ -35,7 +43,9 @@ C8View::C8View(MfcMidiFile& melody, QWidget* parent) : QAbstractScrollArea(paren
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
 
-    surface_ = QImage(qMax(1, ScreenSize().width()), kSurfaceHeight, QImage::Format_RGB32);
+    cellX_ = kFirstCellX;
+    cellY_ = kFirstCellY;
+    surface_ = QImage(std::max(1, ScreenWidth()), kSurfaceHeight, QImage::Format_RGB32);
     surface_.fill(Qt::white);
     updateScrollBars();
 }
@@ -57,15 +67,40 @@ void C8View::refresh() {
     cellX_ = kFirstCellX;
     cellY_ = kFirstCellY;
     sheetScroll_ = 0;
-    surface_.fill(Qt::white);
-    {
+    // The box has not wrapped on this drawing of the sheet (the last wrap may
+    // have been at another width).
+    rowEndX_ = kFirstCellX;
+
+    // As wide as the screen (or the view, when that is wider) and 3000 pixels
+    // high, or as high as a longer sheet needs, so no row is cut off.
+    const int width = std::max({1, ScreenWidth(), int(melody_.viewWidth)});
+    if (surface_.width() != width || surface_.height() != kSurfaceHeight) {
+        QImage fresh(width, kSurfaceHeight, QImage::Format_RGB32);
+        if (!fresh.isNull()) surface_ = std::move(fresh);
+    }
+    phones::SheetOptions options;
+    options.printing = false;
+    options.tallScreen = IsTallScreen();
+    const auto draw = [&] {
+        surface_.fill(Qt::white);
         QPainter painter(&surface_);
         qt::QtDeviceContext dc(painter);
-        phones::SheetOptions options;
-        options.printing = false;
-        options.tallScreen = ScreenSize().height() >= kTallScreen;
         sheetHeight_ = phones::drawInstructionSheet(melody_, dc, options);
+    };
+    draw();
+    if (sheetHeight_ > surface_.height()) {
+        QImage taller(surface_.width(), sheetHeight_, QImage::Format_RGB32);
+        if (!taller.isNull()) {
+            surface_ = std::move(taller);
+            draw();
+        }
     }
+
+    const auto cells = std::count_if(melody_.keyTokens.begin(), melody_.keyTokens.end(),
+                                     [](const std::string& keys) { return !keys.empty(); });
+    columns_ = std::max(1, phones::SheetColumns(melody_));
+    lastRow_ = cells > 0 ? int((cells - 1) / columns_) : 0;
+
     drawBox(kRed);
     contentWidth_ = 100;
     contentHeight_ = sheetHeight_ + 30;
@@ -74,20 +109,84 @@ void C8View::refresh() {
     viewport()->update();
 }
 
+QRect C8View::boxRect() const { return QRect(cellX_ + kBoxDx, cellY_ + kBoxDy, kBoxWidth, kBoxHeight); }
+
 void C8View::drawBox(QColor color) {
+    if (surface_.isNull()) return;
     QPainter painter(&surface_);
     qt::QtDeviceContext dc(painter);
     const gdi::Color c = gdi::Rgb(std::uint8_t(color.red()), std::uint8_t(color.green()), std::uint8_t(color.blue()));
     dc.Draw3dRect(cellX_ + kBoxDx, cellY_ + kBoxDy, kBoxWidth, kBoxHeight, c, c);
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    viewport()->update(boxRect().translated(-scroll));
+}
+
+// The box moves one cell on. Past the last lettered column it goes to the
+// first cell of the next row, scrolling a row once it is near the bottom of
+// the window; on the last row that holds cells it goes back to that row's
+// start instead.
+void C8View::stepRight() {
+    drawBox(kWhite);
+    const int column = (cellX_ - kFirstCellX) / kCellPitchX;
+    const int row = (cellY_ - kFirstCellY) / kCellPitchY;
+    if (column + 1 < columns_) {
+        cellX_ += kCellPitchX;
+    } else {
+        rowEndX_ = cellX_;
+        cellX_ = kFirstCellX;
+        if (row < lastRow_) {
+            cellY_ += kCellPitchY;
+            if (cellY_ > viewport()->height() - kCellPitchY) sheetScroll_ += kCellPitchY;
+        }
+    }
+    drawBox(kRed);
+}
+
+// The box moves one cell back. From the first column it goes to where the box
+// stood when it last wrapped, on the row above (on the first row it stays on
+// the first row).
+void C8View::stepLeft() {
+    drawBox(kWhite);
+    if (cellX_ - kCellPitchX < kFirstCellX) {
+        cellX_ = rowEndX_;
+        if (cellY_ - kCellPitchY >= kFirstCellY) cellY_ -= kCellPitchY;
+        if (sheetScroll_ > 0) sheetScroll_ = std::max(0, sheetScroll_ - kCellPitchY);
+    } else {
+        cellX_ -= kCellPitchX;
+    }
+    drawBox(kRed);
+}
+
+void C8View::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Right:
+        stepRight();
+        break;
+    case Qt::Key_Left:
+        stepLeft();
+        break;
+    default:
+        // Up, Down, Page Up and Page Down scroll the sheet.
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    scrollToSheetScroll();
+    event->accept();
+}
+
+void C8View::scrollToSheetScroll() {
+    QScrollBar* bar = verticalScrollBar();
+    sheetScroll_ = std::clamp(sheetScroll_, 0, bar->maximum());
+    bar->setValue(sheetScroll_);
 }
 
 void C8View::updateScrollBars() {
     const QSize page = viewport()->size();
     horizontalScrollBar()->setPageStep(page.width());
-    horizontalScrollBar()->setRange(0, qMax(0, contentWidth_ - page.width()));
+    horizontalScrollBar()->setRange(0, std::max(0, contentWidth_ - page.width()));
     verticalScrollBar()->setPageStep(page.height());
-    verticalScrollBar()->setSingleStep(19);
-    verticalScrollBar()->setRange(0, qMax(0, qMin(contentHeight_, kSurfaceHeight) - page.height()));
+    verticalScrollBar()->setSingleStep(kCellPitchY);
+    verticalScrollBar()->setRange(0, std::max(0, contentHeight_ - page.height()));
 }
 
 void C8View::paintEvent(QPaintEvent* event) {

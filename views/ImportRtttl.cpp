@@ -15,6 +15,8 @@ ImportRtttl::ImportRtttl(MfcMidiFile& melody, QWidget* parent)
     setWindowTitle(QStringLiteral("Import RTTTL"));
     text_->setObjectName(QStringLiteral("rtttlText"));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A ring tone is one long line without blanks: wrap it anywhere.
+    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->setTabChangesFocus(true);
 
     auto* group = new QGroupBox(QStringLiteral("Copy/paste RTTTL code to the textbox"), this);

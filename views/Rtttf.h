@@ -1,12 +1,15 @@
 #pragma once
 // The Export RTTTL dialog: the melody as RTTTL text to copy, with the ring
 // tone's name and a tempo from the fixed tempo table that "Change" applies.
+// Building the text takes the melody's notation apart (see
+// formats::BuildRtttlText); whoever runs the dialog lays it out again after.
 
 #include <QDialog>
 
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace qv {
 
@@ -15,14 +18,23 @@ class MfcMidiFile;
 class Rtttf : public QDialog {
     Q_OBJECT
 public:
+    // The ring tone's name until the user gives another.
+    static constexpr const char* kDefaultName = "ring";
+
     Rtttf(MfcMidiFile& melody, QWidget* parent = nullptr);
 
-    // Rebuilds the text with the name and the chosen tempo.
+    // "Change": the Bpm text as a whole number of beats per minute sets the
+    // melody's tempo, and the text is built again with the name. Any other
+    // Bpm text changes nothing and says so.
     void change();
+    // "Copy": the whole text to the clipboard.
+    void copyText();
 
     QPlainTextEdit* textEdit() const { return text_; }
     QLineEdit* nameEdit() const { return name_; }
     QComboBox* bpmCombo() const { return bpm_; }
+    QPushButton* changeButton() const { return change_; }
+    QPushButton* copyButton() const { return copy_; }
 
 private:
     void showText();
@@ -31,6 +43,8 @@ private:
     QPlainTextEdit* text_;
     QLineEdit* name_;
     QComboBox* bpm_;
+    QPushButton* change_;
+    QPushButton* copy_;
 };
 
 } // namespace qv

@@ -1,0 +1,802 @@
+// The main window's file commands: Export RTTTL and Import RTTTL with their
+// dialogs, Save As, Import MIDI with the channel and speed choices, and MIDI
+// and RTTTL files opened or dropped on the window. Modal dialogs are driven
+// from a timer while the command waits in them.
+
+#include "app/AppTestSupport.h"
+
+#include "app/CMainFrame.h"
+#include "app/CSdiMultiDoc.h"
+#include "app/Commands.h"
+#include "formats/MidiWriter.h"
+#include "formats/Rtttl.h"
+#include "phones/InstructionSheet.h"
+#include "platform/messages/Messages.h"
+#include "views/ImportRtttl.h"
+#include "views/RollView.h"
+#include "views/Rtttf.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+#include <functional>
+#include <memory>
+
+using namespace qv;
+using test::MakeMelody;
+using test::MessageSpy;
+using test::RecordingPresenter;
+
+namespace {
+
+// Acts on the next modal dialog of type Dialog as soon as it is shown. Made
+// before the command that opens the dialog; act must close it.
+template <typename Dialog>
+class OnModal {
+public:
+    explicit OnModal(std::function<void(Dialog&)> act) : act_(std::move(act)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            timer_.stop();
+            came_ = true;
+            act_(*dialog);
+            // Whatever act found, the command must not stay in the dialog.
+            if (dialog->isVisible()) dialog->reject();
+        });
+        timer_.start(5);
+    }
+    bool came() const { return came_; }
+
+private:
+    std::function<void(Dialog&)> act_;
+    QTimer timer_;
+    bool came_ = false;
+};
+
+// A file dialog answered with path (accepted), or cancelled when path is empty.
+void Answer(QFileDialog& dialog, const QString& path) {
+    if (path.isEmpty()) {
+        dialog.reject();
+        return;
+    }
+    dialog.selectFile(path);
+    static_cast<QDialog&>(dialog).accept(); // as the Open or Save button does
+}
+
+QPushButton* DialogButton(QDialog& dialog, QDialogButtonBox::StandardButton which) {
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    return box ? box->button(which) : nullptr;
+}
+
+// --- A MIDI file to import ----------------------------------------------------
+
+void PutBigEndian(QByteArray& out, quint32 value, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out.append(char((value >> shift) & 0xFF));
+}
+
+// A track of `count` quarter notes (120 ticks) on channel (1..16), keys
+// rising by two from firstKey. Delta times stay below 128: one byte each.
+QByteArray Track(int channel, int firstKey, int count) {
+    QByteArray events;
+    const char status = char(channel - 1);
+    for (int k = 0; k < count; ++k) {
+        const char key = char(firstKey + 2 * k);
+        events.append(QByteArray::fromRawData("\x00", 1)).append(char(0x90 | status)).append(key).append(char(100));
+        events.append(char(120)).append(char(0x80 | status)).append(key).append(char(64));
+    }
+    events.append(QByteArray("\x00\xFF\x2F\x00", 4));
+    QByteArray track("MTrk");
+    PutBigEndian(track, quint32(events.size()), 4);
+    return track + events;
+}
+
+struct TrackSpec {
+    int channel;
+    int firstKey;
+    int notes; // two events each
+};
+
+// A format-1 file at 120 ticks per quarter with one track per spec.
+QByteArray MidiFile(std::initializer_list<TrackSpec> tracks) {
+    QByteArray file("MThd");
+    PutBigEndian(file, 6, 4);
+    PutBigEndian(file, 1, 2);
+    PutBigEndian(file, quint32(tracks.size()), 2);
+    PutBigEndian(file, 120, 2);
+    for (const TrackSpec& t : tracks) file += Track(t.channel, t.firstKey, t.notes);
+    return file;
+}
+
+// Channel 2: 12 notes from key 60 (24 events, the first usable channel);
+// channel 3: 15 notes from key 72; channel 5: 5 notes, too few to be offered.
+QByteArray ThreeChannelFile() { return MidiFile({{2, 60, 12}, {3, 72, 15}, {5, 48, 5}}); }
+
+int FirstKey(const MfcMidiFile& melody) { return melody.events[0].key(); }
+
+constexpr auto kGoodRtttl = "Test:d=4,o=6,b=112:8c,d7,4p,16e#.";
+
+} // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+public:
+    explicit FileCommandsTest(CSdiMultiApp& app) : app_(app) {}
+
+private slots:
+    void init();
+    void cleanup();
+
+    void exportDialogStartsFromTheMelody_data();
+    void exportDialogStartsFromTheMelody();
+    void exportDialogChange_data();
+    void exportDialogChange();
+    void exportDialogCopiesTheText();
+    void exportCommandLaysTheNotesOutAgain();
+
+    void importRtttlKeepsTheDialogOpenUntilTheTextReads();
+    void importRtttlStartsEmptyAndCancels();
+
+    void saveAsRule_data();
+    void saveAsRule();
+    void saveAsDialogWritesTheChosenKind_data();
+    void saveAsDialogWritesTheChosenKind();
+    void saveAsFailureChangesNothing();
+    void saveAsShowsWhatTheMidiFileCouldNotHold();
+
+    void importMidiSelectsTheFirstChannel();
+    void importMidiStopsEarly_data();
+    void importMidiStopsEarly();
+    void channelCommand_data();
+    void channelCommand();
+    void speedChoiceHalvesAndRestoresOnce();
+
+    void openingFiles_data();
+    void openingFiles();
+    void openDialogOffersRtttlText();
+    void droppedFiles_data();
+    void droppedFiles();
+
+private:
+    CMainFrame& frame() { return *app_.mainFrame(); }
+    CSdiMultiDoc& document() { return *app_.document(); }
+    MfcMidiFile& melody() { return app_.melody(); }
+    QString path(const QString& name) const { return dir_->filePath(name); }
+    QString writeFile(const QString& name, const QByteArray& bytes);
+    // Imports ThreeChannelFile through the command and its dialog.
+    QString importThreeChannels();
+    // As the user picks a speed in the combo.
+    void chooseSpeed(int index) {
+        frame().speedCombo()->setCurrentIndex(index);
+        emit frame().speedCombo()->activated(index);
+    }
+    QAction* channelAction(int channel) const { return app_.mainFrame()->action(cmd::kChannel1 + channel - 1); }
+    bool channelEnabled(int channel) const { return channelAction(channel)->isEnabled(); }
+    bool channelChecked(int channel) const { return channelAction(channel)->isChecked(); }
+
+    CSdiMultiApp& app_;
+    std::unique_ptr<RecordingPresenter> presenter_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void FileCommandsTest::init() {
+    presenter_ = std::make_unique<RecordingPresenter>();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    MakeMelody(melody(), 0);
+    melody().fromDocument = 0;
+    QVERIFY(app_.createMainFrame());
+    frame().resize(900, 600);
+    frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame()));
+}
+
+void FileCommandsTest::cleanup() {
+    app_.destroyMainFrame();
+    presenter_.reset();
+    dir_.reset();
+}
+
+QString FileCommandsTest::writeFile(const QString& name, const QByteArray& bytes) {
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+    return file.fileName();
+}
+
+QString FileCommandsTest::importThreeChannels() {
+    const QString file = writeFile(QStringLiteral("three.mid"), ThreeChannelFile());
+    OnModal<QFileDialog> answer([&](QFileDialog& dialog) { Answer(dialog, file); });
+    frame().onCommand(cmd::kImportMidi);
+    return answer.came() ? file : QString();
+}
+
+// --- Export RTTTL -------------------------------------------------------------
+
+void FileCommandsTest::exportDialogStartsFromTheMelody_data() {
+    QTest::addColumn<float>("tempo");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("bpmShown");
+    QTest::newRow("120 bpm rounds down to 112") << 500000.0f << "ring:d=4,o=6,b=112:" << "112";
+    QTest::newRow("800 bpm, the table's last bracket") << 75000.0f << "ring:d=4,o=6,b=800:" << "800";
+    QTest::newRow("1000 bpm, above the table") << 60000.0f << "ring:d=4,o=6,b=1000:" << "800";
+    QTest::newRow("24 bpm, below the table") << 2500000.0f << "ring:d=4,o=6,b=24:" << "800";
+}
+
+void FileCommandsTest::exportDialogStartsFromTheMelody() {
+    QFETCH(float, tempo);
+    QFETCH(QString, header);
+    QFETCH(QString, bpmShown);
+    MakeMelody(melody(), 4);
+    melody().tempo = tempo;
+
+    Rtttf dialog(melody(), &frame());
+
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("RTTTL"));
+    QCOMPARE(dialog.font().pointSize(), 12);
+    QCOMPARE(dialog.font().family(), QStringLiteral("DejaVu Sans")); // what "Comic Sans MS" stands for
+    QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("ring"));
+    QCOMPARE(dialog.nameEdit()->size(), QSize(70, 30));
+    QCOMPARE(dialog.textEdit()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(dialog.textEdit()->toPlainText(), header + QStringLiteral("C,D,E,F#,"));
+    QVERIFY(dialog.bpmCombo()->isEditable());
+    QCOMPARE(dialog.bpmCombo()->count(), 32);
+    for (int i = 0; i < 32; ++i)
+        QCOMPARE(dialog.bpmCombo()->itemText(i).toInt(), formats::kRtttlTempos[std::size_t(i)]);
+    QCOMPARE(dialog.bpmCombo()->currentIndex(), melody().tempoIndex);
+    QCOMPARE(dialog.bpmCombo()->currentText(), bpmShown);
+    QCOMPARE(dialog.changeButton()->text(), QStringLiteral("Change"));
+    QVERIFY(DialogButton(dialog, QDialogButtonBox::Ok));
+    QVERIFY(presenter_->shown.empty());
+}
+
+void FileCommandsTest::exportDialogChange_data() {
+    QTest::addColumn<QString>("bpm");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<float>("tempo");
+    QTest::addColumn<QString>("header"); // empty: the text stays as it was
+    QTest::newRow("125 from the table") << "125" << "ring" << 480000.0f << "ring:d=4,o=6,b=125:";
+    QTest::newRow("a new name") << "112" << "tune" << 535714.0f << "tune:d=4,o=6,b=112:";
+    QTest::newRow("130, rounded down in the text") << "130" << "ring" << 461538.0f << "ring:d=4,o=6,b=125:";
+    QTest::newRow("blanks around the number") << " 90 " << "ring" << 666666.0f << "ring:d=4,o=6,b=90:";
+    QTest::newRow("not a number") << "fast" << "tune" << 500000.0f << "";
+    QTest::newRow("zero") << "0" << "ring" << 500000.0f << "";
+    QTest::newRow("negative") << "-5" << "ring" << 500000.0f << "";
+    QTest::newRow("nothing") << "" << "ring" << 500000.0f << "";
+}
+
+void FileCommandsTest::exportDialogChange() {
+    QFETCH(QString, bpm);
+    QFETCH(QString, name);
+    QFETCH(float, tempo);
+    QFETCH(QString, header);
+    MakeMelody(melody(), 4);
+    Rtttf dialog(melody(), &frame());
+    const QString before = dialog.textEdit()->toPlainText();
+    dialog.nameEdit()->setText(name);
+    dialog.bpmCombo()->setEditText(bpm);
+
+    QTest::mouseClick(dialog.changeButton(), Qt::LeftButton);
+
+    QCOMPARE(melody().tempo, tempo);
+    if (header.isEmpty()) {
+        QCOMPARE(dialog.textEdit()->toPlainText(), before);
+        QCOMPARE(presenter_->shown.size(), std::size_t(1));
+        QVERIFY(presenter_->shown[0].text.find("whole number") != std::string::npos);
+        return;
+    }
+    QVERIFY(presenter_->shown.empty());
+    QCOMPARE(dialog.textEdit()->toPlainText(), header + QStringLiteral("C,D,E,F#,"));
+}
+
+void FileCommandsTest::exportDialogCopiesTheText() {
+    MakeMelody(melody(), 4);
+    Rtttf dialog(melody(), &frame());
+    QApplication::clipboard()->setText(QStringLiteral("something else"));
+    QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ring:d=4,o=6,b=112:C,D,E,F#,"));
+    QVERIFY(dialog.textEdit()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+}
+
+// After the dialog: the notation is whole again, a changed tempo is a change
+// to save, and a halved speed stays chosen.
+void FileCommandsTest::exportCommandLaysTheNotesOutAgain() {
+    MakeMelody(melody(), 5);
+    melody().fromMidi = 1;
+    frame().updateCommandUi();
+    chooseSpeed(0);
+    QCOMPARE(melody().ticksPerQuarter, 60);
+    QVERIFY(!document().isModified());
+
+    bool changed = false;
+    OnModal<Rtttf> run([&](Rtttf& dialog) {
+        dialog.bpmCombo()->setCurrentIndex(14);
+        QTest::mouseClick(dialog.changeButton(), Qt::LeftButton);
+        changed = dialog.textEdit()->toPlainText().startsWith(QStringLiteral("ring:d=4,o=6,b=125:"));
+        QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    frame().onCommand(cmd::kExportRtttl);
+
+    QVERIFY(run.came());
+    QVERIFY(changed);
+    QCOMPARE(melody().tempo, 480000.0f);
+    QVERIFY(document().isModified());
+    QCOMPARE(int(melody().positions.size()), 5);
+    QVERIFY(melody().glyphs.GetCount() > 0);
+    QCOMPARE(frame().speedCombo()->currentText(), QStringLiteral("x0.5"));
+    QCOMPARE(frame().appliedSpeed(), 0);
+    QCOMPARE(melody().ticksPerQuarter, 60);
+}
+
+// --- Import RTTTL -------------------------------------------------------------
+
+void FileCommandsTest::importRtttlKeepsTheDialogOpenUntilTheTextReads() {
+    MakeMelody(melody(), 2);
+    MessageSpy spy(frame().editorView());
+    bool startedEmpty = false, openAfterEmpty = false, openAfterBadHeader = false;
+    QString group;
+    std::size_t messagesWhenEmpty = 99;
+    OnModal<ImportRtttl> run([&](ImportRtttl& dialog) {
+        startedEmpty = dialog.textEdit()->toPlainText().isEmpty();
+        if (auto* box = dialog.findChild<QGroupBox*>()) group = box->title();
+        QPushButton* ok = DialogButton(dialog, QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        openAfterEmpty = dialog.isVisible();
+        messagesWhenEmpty = presenter_->shown.size();
+        dialog.textEdit()->setPlainText(QStringLiteral("no header at all"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        openAfterBadHeader = dialog.isVisible();
+        dialog.textEdit()->setPlainText(QString::fromLatin1(kGoodRtttl));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    frame().onCommand(cmd::kImportRtttl);
+
+    QVERIFY(run.came());
+    QVERIFY(startedEmpty);
+    QCOMPARE(group, QStringLiteral("Copy/paste RTTTL code to the textbox"));
+    QVERIFY(openAfterEmpty);
+    QCOMPARE(messagesWhenEmpty, std::size_t(0));
+    QVERIFY(openAfterBadHeader);
+    QCOMPARE(presenter_->shown.size(), std::size_t(1));
+    QVERIFY(presenter_->shown[0].text.starts_with("Error in reading RTTTL header!\n"));
+    QVERIFY(presenter_->shown[0].text.size() > std::string("Error in reading RTTTL header!\n").size());
+
+    QCOMPARE(melody().lastIndex, 3);
+    QCOMPARE(melody().ticksPerQuarter, 112);
+    QCOMPARE(frame().windowTitle(), QStringLiteral("Import RTTTL format-Quavolo "));
+    QCOMPARE(frame().noteCountPane()->text(), QString::number(melody().shownNoteCount));
+    QCOMPARE(frame().activeView(), frame().editorView());
+    const auto reloads = spy.named(msg::kReload);
+    QCOMPARE(reloads.size(), std::size_t(1));
+    QCOMPARE(reloads[0].wParam, std::uintptr_t(0));
+}
+
+void FileCommandsTest::importRtttlStartsEmptyAndCancels() {
+    MakeMelody(melody(), 5);
+    const QString title = frame().windowTitle();
+    OnModal<ImportRtttl> first([&](ImportRtttl& dialog) {
+        dialog.textEdit()->setPlainText(QStringLiteral("left behind:d=4,o=6,b=63:c"));
+        dialog.reject();
+    });
+    frame().onCommand(cmd::kImportRtttl);
+    QVERIFY(first.came());
+
+    bool startedEmpty = false;
+    OnModal<ImportRtttl> second([&](ImportRtttl& dialog) {
+        startedEmpty = dialog.textEdit()->toPlainText().isEmpty();
+        QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    frame().onCommand(cmd::kImportRtttl);
+    QVERIFY(second.came());
+    QVERIFY(startedEmpty);
+    QCOMPARE(melody().lastIndex, 4);
+    QCOMPARE(frame().windowTitle(), title);
+    QVERIFY(presenter_->shown.empty());
+}
+
+// --- Save As ----------------------------------------------------------------
+
+void FileCommandsTest::saveAsRule_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("text");
+    QTest::newRow("a text file") << "/home/me/keys.txt" << true;
+    QTest::newRow("a MIDI file") << "/home/me/tune.mid" << false;
+    QTest::newRow(".txt inside a MIDI name") << "/home/me/a.txt.mid" << true;
+    QTest::newRow(".txt in a folder's name") << "/home/me/old.txt/tune.mid" << true;
+    QTest::newRow(".txt from the third character") << "ab.txt.mid" << true;
+    QTest::newRow(".txt at the second character") << "a.txt.mid" << false;
+    QTest::newRow(".txt at the first character") << ".txt" << false;
+    QTest::newRow("capitals") << "/home/me/KEYS.TXT" << true;
+    QTest::newRow("no .txt at all") << "/home/me/txt" << false;
+}
+
+void FileCommandsTest::saveAsRule() {
+    QFETCH(QString, file);
+    QFETCH(bool, text);
+    QCOMPARE(CMainFrame::savesKeyPressText(file), text);
+}
+
+void FileCommandsTest::saveAsDialogWritesTheChosenKind_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("text");
+    QTest::newRow("key presses") << "keys.txt" << true;
+    QTest::newRow("MIDI") << "tune.mid" << false;
+}
+
+void FileCommandsTest::saveAsDialogWritesTheChosenKind() {
+    QFETCH(QString, file);
+    QFETCH(bool, text);
+    MakeMelody(melody(), 5);
+    QStringList filters;
+    bool saving = false, confirmsOverwrite = false;
+    OnModal<QFileDialog> answer([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        saving = dialog.acceptMode() == QFileDialog::AcceptSave;
+        confirmsOverwrite = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
+        Answer(dialog, path(file));
+    });
+    frame().onCommand(cmd::kSaveAs);
+
+    QVERIFY(answer.came());
+    QCOMPARE(filters, QStringList({"Nokia MIDI (*.mid)", "text Files (*.txt)"}));
+    QVERIFY(saving);
+    QVERIFY(confirmsOverwrite);
+    QVERIFY(presenter_->shown.empty());
+    QFile saved(path(file));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const std::string bytes = saved.readAll().toStdString();
+    if (text) QCOMPARE(bytes, phones::KeyPressText(melody()));
+    else QCOMPARE(bytes, formats::MidiFileBytes(melody()));
+}
+
+void FileCommandsTest::saveAsFailureChangesNothing() {
+    MakeMelody(melody(), 5);
+    frame().setWindowTitle(QStringLiteral("tune.qvo - Quavolo"));
+    const auto records = melody().events;
+    for (const QString& name : {QStringLiteral("gone/keys.txt"), QStringLiteral("gone/tune.mid")}) {
+        presenter_->shown.clear();
+        QVERIFY(!frame().saveMelodyAs(path(name)));
+        QCOMPARE(presenter_->shown.size(), std::size_t(1));
+        QCOMPARE(presenter_->shown[0].icon, MessageIcon::Error);
+        QVERIFY2(presenter_->shown[0].text.find(path(name).toStdString()) != std::string::npos,
+                 presenter_->shown[0].text.c_str());
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("gone"))));
+        QVERIFY(melody().events == records);
+        QCOMPARE(melody().lastIndex, 4);
+        QVERIFY(melody().glyphs.GetCount() > 0);
+        QVERIFY(!document().isModified());
+        QCOMPARE(frame().windowTitle(), QStringLiteral("tune.qvo - Quavolo"));
+    }
+}
+
+void FileCommandsTest::saveAsShowsWhatTheMidiFileCouldNotHold() {
+    MakeMelody(melody(), 4);
+    melody().tempo = 20000000.0f; // more than 24 bits of microseconds
+    QVERIFY(frame().saveMelodyAs(path(QStringLiteral("slow.mid"))));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("slow.mid"))));
+    QCOMPARE(presenter_->shown.size(), std::size_t(1));
+    QCOMPARE(presenter_->shown[0].icon, MessageIcon::Information);
+    QVERIFY(presenter_->shown[0].text.find("20000000") != std::string::npos);
+}
+
+// --- Import MIDI, channels and speed -----------------------------------------
+
+void FileCommandsTest::importMidiSelectsTheFirstChannel() {
+    MakeMelody(melody(), 5);
+    MessageSpy spy(frame().editorView());
+    QStringList filters;
+    const QString file = writeFile(QStringLiteral("three.mid"), ThreeChannelFile());
+    OnModal<QFileDialog> answer([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        Answer(dialog, file);
+    });
+    frame().onCommand(cmd::kImportMidi);
+
+    QVERIFY(answer.came());
+    QCOMPARE(filters, QStringList({"MIDI files (*.mid)", "All files (*)"}));
+    QVERIFY(presenter_->shown.empty());
+    QCOMPARE(frame().importPath(), file);
+    QCOMPARE(frame().windowTitle(), file + QStringLiteral("-Quavolo "));
+    QCOMPARE(melody().currentChannel, 2);
+    QCOMPARE(frame().pressedChannel(), 2);
+    QCOMPARE(FirstKey(melody()), 60);
+    QVERIFY(melody().lastIndex > 3);
+    for (int channel = 1; channel <= 16; ++channel) {
+        QCOMPARE(channelEnabled(channel), channel == 2 || channel == 3);
+        QCOMPARE(channelChecked(channel), channel == 2);
+    }
+    QVERIFY(!frame().sheetMode());
+    QVERIFY(!frame().action(cmd::kExportKeyPresses)->isChecked());
+    QVERIFY(document().docWords() == melody().words);
+    QVERIFY(!melody().words.empty());
+    QCOMPARE(frame().appliedSpeed(), 1);
+    QCOMPARE(frame().speedCombo()->currentText(), QStringLiteral("x1"));
+    QVERIFY(frame().speedCombo()->isEnabled());
+    QCOMPARE(frame().noteCountPane()->text(), QString::number(melody().shownNoteCount));
+    // New first (a blank editor), then the imported notes.
+    const auto reloads = spy.named(msg::kReload);
+    QVERIFY(reloads.size() >= 2);
+    QCOMPARE(reloads.front().wParam, std::uintptr_t(1));
+    QCOMPARE(reloads.back().wParam, std::uintptr_t(0));
+}
+
+void FileCommandsTest::importMidiStopsEarly_data() {
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("answer"); // to the save question; -1 none asked
+    QTest::addColumn<QString>("file"); // chosen in the dialog; empty: cancelled
+    QTest::addColumn<bool>("dialogShown");
+    QTest::addColumn<bool>("renewed");
+    QTest::addColumn<QString>("complaint");
+    QTest::newRow("save question cancelled") << true << int(MessageAnswer::Cancel) << "" << false << false << "";
+    QTest::newRow("file dialog cancelled") << false << -1 << "" << true << true << "";
+    QTest::newRow("not a MIDI file") << false << -1 << "notes.mid" << true << true << "not a MIDI file";
+    QTest::newRow("changes discarded, file cancelled") << true << int(MessageAnswer::No) << "" << true << true << "";
+}
+
+void FileCommandsTest::importMidiStopsEarly() {
+    QFETCH(bool, modified);
+    QFETCH(int, answer);
+    QFETCH(QString, file);
+    QFETCH(bool, dialogShown);
+    QFETCH(bool, renewed);
+    QFETCH(QString, complaint);
+    MakeMelody(melody(), 5);
+    document().setModifiedFlag(modified);
+    frame().setWindowTitle(QStringLiteral("tune.qvo - Quavolo"));
+    if (answer >= 0) presenter_->answers.push_back(MessageAnswer(answer));
+    const QString chosen = file.isEmpty() ? QString() : writeFile(file, "ring:d=4,o=6,b=63:c,d,e");
+
+    OnModal<QFileDialog> dialog([&](QFileDialog& d) { Answer(d, chosen); });
+    frame().onCommand(cmd::kImportMidi);
+
+    QCOMPARE(dialog.came(), dialogShown);
+    QVERIFY(frame().importPath().isEmpty());
+    QCOMPARE(frame().pressedChannel(), 0);
+    const std::size_t asked = answer >= 0 ? 1 : 0;
+    QCOMPARE(presenter_->shown.size(), asked + (complaint.isEmpty() ? 0 : 1));
+    if (!complaint.isEmpty()) {
+        const test::ShownMessage& said = presenter_->shown.back();
+        QVERIFY2(said.text.find(complaint.toStdString()) != std::string::npos, said.text.c_str());
+        QVERIFY(said.text.find(chosen.toStdString()) != std::string::npos);
+        QCOMPARE(said.icon, MessageIcon::Error);
+    }
+    if (!renewed) {
+        QCOMPARE(melody().lastIndex, 4);
+        QCOMPARE(frame().windowTitle(), QStringLiteral("tune.qvo - Quavolo"));
+        QVERIFY(document().isModified());
+        return;
+    }
+    QCOMPARE(melody().lastIndex, 0);
+    QCOMPARE(frame().windowTitle(), QStringLiteral("Quavolo "));
+    for (int channel = 1; channel <= 16; ++channel) QVERIFY(!channelEnabled(channel));
+}
+
+void FileCommandsTest::channelCommand_data() {
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("answer"); // -1: no question expected
+    QTest::addColumn<int>("channel"); // read afterwards
+    QTest::newRow("unchanged melody") << false << -1 << 3;
+    QTest::newRow("changes kept") << true << int(MessageAnswer::No) << 2;
+    QTest::newRow("changes given up") << true << int(MessageAnswer::Yes) << 3;
+}
+
+void FileCommandsTest::channelCommand() {
+    QFETCH(bool, modified);
+    QFETCH(int, answer);
+    QFETCH(int, channel);
+    const QString file = importThreeChannels();
+    QVERIFY(!file.isEmpty());
+    QCOMPARE(melody().currentChannel, 2);
+    chooseSpeed(0);
+    QCOMPARE(frame().appliedSpeed(), 0);
+    document().setModifiedFlag(modified);
+    if (answer >= 0) presenter_->answers.push_back(MessageAnswer(answer));
+    const auto records = melody().events;
+    const int ticks = melody().ticksPerQuarter;
+
+    QTest::mouseClick(frame().toolBar(CMainFrame::Bar::kChannels)->widgetForAction(frame().action(cmd::kChannel1 + 2)),
+                      Qt::LeftButton);
+
+    if (answer < 0) {
+        QVERIFY(presenter_->shown.empty());
+    } else {
+        QCOMPARE(presenter_->shown.size(), std::size_t(1));
+        QCOMPARE(presenter_->shown[0].text,
+                 std::string("Changes will be lost,please save it to a file.\r\n Do you want to continue ?"));
+        QCOMPARE(presenter_->shown[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(presenter_->shown[0].icon, MessageIcon::Information);
+    }
+    QCOMPARE(melody().currentChannel, channel);
+    QCOMPARE(frame().pressedChannel(), channel);
+    for (int c = 1; c <= 16; ++c) QCOMPARE(channelChecked(c), c == channel);
+    if (channel == 2) {
+        // No: everything as it was, the halved speed included.
+        QVERIFY(melody().events == records);
+        QCOMPARE(melody().ticksPerQuarter, ticks);
+        QVERIFY(document().isModified());
+        QCOMPARE(frame().appliedSpeed(), 0);
+        QCOMPARE(frame().speedCombo()->currentText(), QStringLiteral("x0.5"));
+        return;
+    }
+    QCOMPARE(FirstKey(melody()), 72);
+    QCOMPARE(melody().ticksPerQuarter, 120);
+    QVERIFY(!document().isModified());
+    QCOMPARE(frame().appliedSpeed(), 1);
+    QCOMPARE(frame().speedCombo()->currentText(), QStringLiteral("x1"));
+    QCOMPARE(frame().windowTitle(), file + QStringLiteral("-Quavolo "));
+}
+
+void FileCommandsTest::speedChoiceHalvesAndRestoresOnce() {
+    QVERIFY(!importThreeChannels().isEmpty());
+    MessageSpy spy(frame().editorView());
+    const int steps[] = {0, 0, 1, 1};
+    const int expected[] = {60, 60, 120, 120};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        chooseSpeed(steps[i]);
+        QCOMPARE(melody().ticksPerQuarter, expected[i]);
+        QCOMPARE(frame().appliedSpeed(), steps[i]);
+    }
+    QCOMPARE(spy.named(msg::kReload).size(), std::size(steps));
+    QVERIFY(melody().words[0] == 120); // the words follow
+}
+
+// --- Opening and dropping files -----------------------------------------------
+
+void FileCommandsTest::openingFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("answer"); // to the save question; -1 none asked
+    QTest::addColumn<QString>("title"); // after; empty: nothing changed
+    QTest::addColumn<QString>("complaint");
+    const QByteArray good(kGoodRtttl);
+    QTest::newRow("RTTTL file") << "tune.rtttl" << good << false << -1 << "Import RTTTL format-Quavolo " << "";
+    QTest::newRow("RTX file, capitals") << "TUNE.RTX" << good << false << -1 << "Import RTTTL format-Quavolo "
+                                        << "";
+    QTest::newRow("text file with line breaks") << "tune.txt" << QByteArray("Test:d=4,o=6,b=112:\r\n8c,d7,\r\n4p,16e#.")
+                                                << true << int(MessageAnswer::No) << "Import RTTTL format-Quavolo "
+                                                << "";
+    QTest::newRow("save question cancelled") << "tune.rtttl" << good << true << int(MessageAnswer::Cancel) << ""
+                                             << "";
+    QTest::newRow("bad RTTTL, not even asked to save") << "bad.rtttl" << QByteArray("Test:d=4,o=6,b=112:c,h") << true
+                                                       << -1 << "" << "Error in reading RTTTL header!\n\n";
+    QTest::newRow("empty RTTTL file") << "empty.txt" << QByteArray() << false << -1 << ""
+                                      << "Error in reading RTTTL header!\n\n";
+    QTest::newRow("MIDI file") << "three.mid" << ThreeChannelFile() << false << -1 << "<path>-Quavolo " << "";
+    QTest::newRow("MIDI file, .midi") << "three.midi" << ThreeChannelFile() << false << -1 << "<path>-Quavolo "
+                                      << "";
+    QTest::newRow("not a MIDI file") << "bad.mid" << QByteArray("MThx, not quite") << true << -1 << ""
+                                       << "not a MIDI file";
+    QTest::newRow("missing MIDI file") << "" << QByteArray() << false << -1 << ""
+                                       << "cannot open or read the MIDI file: No such file or directory";
+}
+
+void FileCommandsTest::openingFiles() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, modified);
+    QFETCH(int, answer);
+    QFETCH(QString, title);
+    QFETCH(QString, complaint);
+    const QString opened = file.isEmpty() ? path(QStringLiteral("missing.mid")) : writeFile(file, contents);
+    QVERIFY(!opened.isEmpty());
+    title.replace(QStringLiteral("<path>"), opened);
+    MakeMelody(melody(), 5);
+    document().setModifiedFlag(modified);
+    frame().setWindowTitle(QStringLiteral("tune.qvo - Quavolo"));
+    if (answer >= 0) presenter_->answers.push_back(MessageAnswer(answer));
+
+    const bool done = app_.openDocumentFile(opened);
+
+    QCOMPARE(done, !title.isEmpty());
+    const std::size_t asked = answer >= 0 ? 1 : 0;
+    QCOMPARE(presenter_->shown.size(), asked + (complaint.isEmpty() ? 0 : 1));
+    if (asked) QCOMPARE(presenter_->shown[0].buttons, MessageButtons::YesNoCancel);
+    if (!complaint.isEmpty()) {
+        const std::string said = presenter_->shown.back().text;
+        QVERIFY2(said.find(complaint.toStdString()) != std::string::npos, said.c_str());
+        QVERIFY2(said.find(opened.toStdString()) != std::string::npos, said.c_str());
+    }
+    if (title.isEmpty()) {
+        QCOMPARE(melody().lastIndex, 4);
+        QCOMPARE(frame().windowTitle(), QStringLiteral("tune.qvo - Quavolo"));
+        QCOMPARE(document().isModified(), modified);
+        return;
+    }
+    QCOMPARE(frame().windowTitle(), title);
+    QVERIFY(!document().isModified());
+    QVERIFY(document().pathName().isEmpty());
+    QVERIFY(app_.recentFiles().isEmpty()); // imported files are no documents
+    if (CMainFrame::kindOfFile(opened) == CMainFrame::FileKind::kMidi) {
+        QCOMPARE(frame().pressedChannel(), 2);
+        QCOMPARE(frame().importPath(), opened);
+        return;
+    }
+    QCOMPARE(melody().lastIndex, 3);
+    QCOMPARE(melody().ticksPerQuarter, 112);
+    QCOMPARE(FirstKey(melody()), 72);
+    QVERIFY(frame().importPath().isEmpty());
+    QCOMPARE(frame().noteCountPane()->text(), QString::number(melody().shownNoteCount));
+}
+
+void FileCommandsTest::openDialogOffersRtttlText() {
+    const QString file = writeFile(QStringLiteral("tune.rtttl"), kGoodRtttl);
+    QStringList filters;
+    OnModal<QFileDialog> answer([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        Answer(dialog, file);
+    });
+    frame().onCommand(cmd::kOpen);
+
+    QVERIFY(answer.came());
+    QVERIFY(filters.contains(QStringLiteral("Quavolo Files (*.qvo)")));
+    QVERIFY(filters.contains(QStringLiteral("RTTTL text (*.rtttl *.rtx *.txt)")));
+    QCOMPARE(filters.first(), QStringLiteral("Quavolo Files (*.qvo)"));
+    QCOMPARE(frame().windowTitle(), QStringLiteral("Import RTTTL format-Quavolo "));
+    QCOMPARE(melody().lastIndex, 3);
+}
+
+void FileCommandsTest::droppedFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("sheet");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("RTTTL text") << "tune.rtttl" << QByteArray(kGoodRtttl) << false << true;
+    QTest::newRow("MIDI file") << "three.mid" << ThreeChannelFile() << false << true;
+    QTest::newRow("while the sheet is shown") << "tune.rtttl" << QByteArray(kGoodRtttl) << true << false;
+    QTest::newRow("a file of another kind") << "tune.wav" << QByteArray("RIFF") << false << false;
+}
+
+void FileCommandsTest::droppedFiles() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, sheet);
+    QFETCH(bool, taken);
+    MakeMelody(melody(), 5);
+    if (sheet) frame().onCommand(cmd::kExportKeyPresses);
+    QCOMPARE(frame().sheetMode(), sheet);
+    const QString title = frame().windowTitle();
+    const QString dropped = writeFile(file, contents);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    const QPoint at = frame().rect().center();
+
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame(), &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame(), &drop);
+    QCOMPARE(drop.isAccepted(), taken);
+
+    if (!taken) {
+        QTest::qWait(50);
+        QCOMPARE(melody().lastIndex, 4);
+        QCOMPARE(frame().windowTitle(), title);
+        QVERIFY(presenter_->shown.empty());
+        return;
+    }
+    // Opened once the drop is over.
+    const QString expected = CMainFrame::kindOfFile(dropped) == CMainFrame::FileKind::kMidi
+                                 ? dropped + QStringLiteral("-Quavolo ")
+                                 : QStringLiteral("Import RTTTL format-Quavolo ");
+    QTRY_COMPARE(frame().windowTitle(), expected);
+    QVERIFY(presenter_->shown.empty());
+    QVERIFY(melody().lastIndex > 0);
+}
+
+QUAVOLO_APP_TEST_MAIN(FileCommandsTest)
+#include "FileCommandsTest.moc"
