@@ -11,6 +11,7 @@
 #include "model/MfcMidiFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/qt/MessageBridge.h"
+#include "sound/MelodyPlayer.h"
 #include "views/C8View.h"
 #include "views/RollView.h"
 
@@ -25,8 +26,12 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+
+#include <atomic>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -60,8 +65,43 @@ int CommandOpening(CMainFrame::FileKind kind) {
 
 } // namespace
 
+// What the player sends (from its worker and stream threads, or from this
+// thread) goes to the window as a synchronous message: across threads the
+// sender waits until the window's thread has handled it, so the window never
+// waits for the player in return (the player's Stop only asks).
+class CMainFrame::PlaybackRelay final : public MessageTarget {
+public:
+    explicit PlaybackRelay(QObject* window) : window_(window) {}
+
+    // Any thread. After close, sends nothing and answers 0.
+    std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override {
+        inFlight_.fetch_add(1);
+        std::intptr_t result = 0;
+        if (!closed_.load()) result = qt::SendMessage(window_, msg, wParam, lParam);
+        inFlight_.fetch_sub(1);
+        return result;
+    }
+
+    // Thread: the window's, when it goes. From now on nothing more is sent; a
+    // sender already waiting for the window has its message dropped (it gets
+    // 0), so no player thread stays blocked on a window that is going away.
+    void close() {
+        closed_.store(true);
+        while (inFlight_.load() != 0) {
+            QCoreApplication::removePostedEvents(window_, QEvent::MetaCall);
+            std::this_thread::yield();
+        }
+    }
+
+private:
+    QObject* const window_;
+    std::atomic<bool> closed_{false};
+    std::atomic<int> inFlight_{0};
+};
+
 CMainFrame::CMainFrame(CSDIWinApp& app, CSdiMultiDoc& document, MfcMidiFile& melody)
-    : CSDIFrameWnd(app), document_(document), melody_(melody) {
+    : CSDIFrameWnd(app), document_(document), melody_(melody), relay_(std::make_unique<PlaybackRelay>(this)),
+      player_(std::make_unique<sound::MelodyPlayer>(melody_, relay_.get())) {
     setObjectName(QStringLiteral("mainFrame"));
     setAcceptDrops(true);
     document_.setMainWindow(this);
@@ -70,6 +110,12 @@ CMainFrame::CMainFrame(CSDIWinApp& app, CSdiMultiDoc& document, MfcMidiFile& mel
 }
 
 CMainFrame::~CMainFrame() {
+    // Playback ends with the window: messages still on their way are
+    // dropped, then the player stops its sessions and waits for their
+    // workers, which can no longer block on this window.
+    player_->Stop();
+    relay_->close();
+    player_.reset();
     document_.setMainWindow(nullptr);
     if (QCoreApplication::instance()) qApp->removeEventFilter(this);
 }
@@ -158,7 +204,11 @@ bool CMainFrame::commandRuleHolds(int id) const {
     return false;
 }
 
-bool CMainFrame::isCommandEnabled(int id) const { return hasHandler(id) && commandRuleHolds(id); }
+bool CMainFrame::isCommandEnabled(int id) const {
+    // Play stays grey from Play until Stop or the end of playback.
+    if (id == cmd::kPlay && playButtonGrey_) return false;
+    return hasHandler(id) && commandRuleHolds(id);
+}
 
 void CMainFrame::onCommand(int id) {
     const cmd::Command* command = cmd::FindCommand(id);
@@ -233,12 +283,15 @@ std::intptr_t CMainFrame::handleMessage(std::uint32_t msg, std::uintptr_t wParam
         showNoteCount(melody_.shownNoteCount);
         break;
     case msg::kPlayState:
+        // The end of a playback that a later Play replaced changes nothing.
+        if (wParam != 0 && !player_->IsCurrent(lParam)) return 0;
         onPlayState(wParam);
         break;
     case msg::kNewMelody:
         onFileNew();
         break;
     case msg::kPlaybackPosition:
+        if (!player_->IsCurrent(lParam)) return 0;
         setActiveView(editorView(), false);
         qt::SendMessage(editorView(), msg::kPlaybackFocus, wParam, 0);
         result = 1;
@@ -314,9 +367,12 @@ void CMainFrame::onPlayState(std::uintptr_t ended) {
         return;
     }
     toolbarsLocked_ = false;
-    melody_.isPlaying = 0;
+    onStop();
     setActiveView(editorView(), true);
     qt::SendMessage(editorView(), msg::kPlaybackEnded, 0, 0);
+    // A playback that could not start ends here too; say why.
+    if (const std::string failure = player_->FailureText(); !failure.empty())
+        statusBar()->showMessage(QStringLiteral("The melody cannot be played: ") + QString::fromStdString(failure));
 }
 
 bool CMainFrame::pianoAddStyle() const {
@@ -384,6 +440,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The melody stops sounding when its window closes.
+    onStop();
     event->accept();
 }
 

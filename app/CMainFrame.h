@@ -16,6 +16,8 @@
 #include <QHash>
 #include <QList>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -23,6 +25,10 @@ class QMenu;
 class QToolBar;
 
 namespace qv {
+
+namespace sound {
+class MelodyPlayer;
+}
 
 class C8View;
 class CSdiMultiDoc;
@@ -65,6 +71,9 @@ public:
     bool toolbarsLocked() const { return toolbarsLocked_; }
     // The channel whose button is shown pressed, 1..16, or 0 for none.
     int pressedChannel() const { return pressedChannel_; }
+    // Playback of the melody (Play, Stop); its messages come back to this
+    // window from the player's threads.
+    sound::MelodyPlayer& player() const { return *player_; }
 
     RollView* editorView() const;
     C8View* sheetView() const;
@@ -145,6 +154,9 @@ private:
     void onImportRtttl();
     void onExportRtttl();
     void onSaveAs();
+    void onPlay();
+    void onStop();
+    void onMidiDevice();
     // The part of Import MIDI after New and the file dialog, for a file the
     // MIDI reader has already accepted.
     void importMidi(const QString& path);
@@ -178,6 +190,13 @@ private:
 
     CSdiMultiDoc& document_;
     MfcMidiFile& melody_;
+
+    // The player's messages reach the window through the relay, which sends
+    // them across threads; the relay outlives the player.
+    class PlaybackRelay;
+    std::unique_ptr<PlaybackRelay> relay_;
+    std::unique_ptr<sound::MelodyPlayer> player_;
+    bool playButtonGrey_ = false; // from Play until Stop or the end of playback
 
     QString importPath_;
     RollView* editorView_ = nullptr; // recorded when the frame is shown

@@ -80,10 +80,10 @@ constexpr Command kCommands[] = {
      H::kFrame, R::kImportedSpeed},
     {kVoiceCombo, kVoiceCombo, "", "Voice", "Choose the instrument the melody is played with", H::kFrame,
      R::kAlways},
-    {kPlay, kPlay, "Play", "Play", "Play the melody", H::kNone, R::kAlways},
-    {kStop, kStop, "Stop", "Stop", "Stop playing", H::kNone, R::kAlways},
+    {kPlay, kPlay, "Play", "Play", "Play the melody", H::kFrame, R::kAlways},
+    {kStop, kStop, "Stop", "Stop", "Stop playing", H::kFrame, R::kAlways},
     {kMidiDevice, kMidiDevice, "MIDI device setting", "MIDI device setting",
-     "Choose the MIDI output device the melody is played on", H::kNone, R::kAlways},
+     "Choose the MIDI output device the melody is played on", H::kFrame, R::kAlways},
 
     // Help
     {kHelp, kHelp, "help F1", "Help", "Show help", H::kNone, R::kAlways},

@@ -14,7 +14,10 @@
 #include "platform/messages/MessageBox.h"
 #include "platform/messages/Messages.h"
 #include "platform/midifile/MidiReader.h"
+#include "platform/qt/MessageBridge.h"
+#include "sound/MelodyPlayer.h"
 #include "views/C8View.h"
+#include "views/MidiDevice.h"
 #include "views/RollView.h"
 
 #include <QComboBox>
@@ -23,6 +26,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QStatusBar>
 
 #include <memory>
 
@@ -99,6 +103,15 @@ bool CMainFrame::onFrameCommand(int id) {
         return true;
     case kSaveAs:
         onSaveAs();
+        return true;
+    case kPlay:
+        onPlay();
+        return true;
+    case kStop:
+        onStop();
+        return true;
+    case kMidiDevice:
+        onMidiDevice();
         return true;
     // Printing (MainFramePrinting.cpp).
     case kPrint:
@@ -283,6 +296,31 @@ void CMainFrame::onSpeedSelected(int selection) {
 }
 
 void CMainFrame::onVoiceSelected(int selection) { melody_.voice = selection; }
+
+// The player sets isPlaying and starts its worker; the window greys Play and,
+// through the play-state message, the toolbars that could change the melody.
+void CMainFrame::onPlay() {
+    if (melody_.lastIndex <= 0) return;
+    if (!player_->Play()) return;
+    playButtonGrey_ = true;
+    statusBar()->clearMessage(); // an earlier playback's failure
+    qt::SendMessage(this, msg::kPlayState, 0, 0);
+}
+
+// Only asks: the playback ends, and the toolbars come back, when the player
+// reports the end with the play-state message.
+void CMainFrame::onStop() {
+    player_->Stop();
+    playButtonGrey_ = false;
+}
+
+void CMainFrame::onMidiDevice() {
+    MidiDevice dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // This run keeps the device it started with.
+    if (StartupMidiDevice() != melody_.midiDevice)
+        statusBar()->showMessage(QStringLiteral("The MIDI device you chose plays from the next start of Quavolo."));
+}
 
 void CMainFrame::onImportRtttl() {
     if (importRtttl_->exec() != QDialog::Accepted) return;

@@ -27,6 +27,9 @@ int RunRtttl(Args& args);
 int RunMidi(Args& args);
 int RunSave(Args& args);
 int RunChannels(Args& args);
+int RunDevices(Args& args);
+int RunPlay(Args& args);
+int RunRender(Args& args);
 
 // Every subcommand, in the order --help lists them.
 inline constexpr Command kCommands[] = {
@@ -46,6 +49,13 @@ inline constexpr Command kCommands[] = {
     {"save", "INPUT -o FILE.qvo", "save the melody as a melody document", RunSave},
     {"channels", "FILE.mid", "count the events of each channel, then print the channel an import would choose",
      RunChannels},
+    {"devices", "", "list the MIDI output devices: index, name", RunDevices},
+    {"play", "INPUT [--device N] [--voice V]",
+     "play the melody once on output device N (0, the built-in synthesiser, unless given); V is 0..3 or "
+     "ring, piano, guitar, string",
+     RunPlay},
+    {"render", "INPUT -o FILE.wav [--voice V]", "render the melody as playback sounds it, as a 44.1 kHz WAV file",
+     RunRender},
 };
 
 // The view width option shared by the drawing subcommands (pixels).

@@ -355,7 +355,9 @@ void MainFrameTest::enablingRules_data() {
     QTest::newRow("insert note") << 32816 << true << false;
     QTest::newRow("About") << 57664 << true << true;
     QTest::newRow("Exit") << 57665 << true << true;
-    QTest::newRow("Play (no player yet)") << 32948 << false << false;
+    QTest::newRow("Play") << 32948 << true << true;
+    QTest::newRow("Stop") << 32949 << true << true;
+    QTest::newRow("MIDI device") << 32940 << true << true;
 }
 
 void MainFrameTest::enablingRules() {
@@ -391,10 +393,13 @@ void MainFrameTest::playStateLocksFiveToolbars() {
     // The menus stay usable.
     QVERIFY(frame().action(cmd::kExportKeyPresses)->isEnabled());
 
+    // Only the player's own end of playback unlocks them (app_playback_test);
+    // an end that no current playback sent changes nothing.
     melody().isPlaying = 1;
-    frame().handleMessage(msg::kPlayState, 1, 0);
-    for (const Bar bar : locked) QVERIFY(frame().toolBar(bar)->isEnabled());
-    QCOMPARE(int(melody().isPlaying), 0);
+    QCOMPARE(frame().handleMessage(msg::kPlayState, 1, 0), std::intptr_t(0));
+    for (const Bar bar : locked) QVERIFY(!frame().toolBar(bar)->isEnabled());
+    QCOMPARE(int(melody().isPlaying), 1);
+    melody().isPlaying = 0;
 }
 
 void MainFrameTest::messagesForwardedToTheEditor_data() {
@@ -408,10 +413,10 @@ void MainFrameTest::messagesForwardedToTheEditor_data() {
     QTest::addColumn<qulonglong>("forwardedW");
     QTest::addColumn<qlonglong>("forwardedL");
 
-    QTest::newRow("sounding note") << uint(msg::kPlaybackPosition) << 7ull << 0ll << false << false << 1ll
-                                   << uint(msg::kPlaybackFocus) << 7ull << 0ll;
-    QTest::newRow("sounding note, sheet shown") << uint(msg::kPlaybackPosition) << 2ull << 0ll << true << false
-                                                << 1ll << uint(msg::kPlaybackFocus) << 2ull << 0ll;
+    // Playback's own messages, forwarded while a playback is current, are
+    // tested in app_playback_test; from no playback they are dropped.
+    QTest::newRow("sounding note of no playback") << uint(msg::kPlaybackPosition) << 7ull << 0ll << false << false
+                                                  << 0ll << 0u << 0ull << 0ll;
     QTest::newRow("piano key down") << uint(msg::kPianoKey) << 5ull << 0ll << false << false << 1ll
                                     << uint(msg::kPianoKeyDown) << 0ull << 0ll;
     QTest::newRow("piano key held") << uint(msg::kPianoKey) << 52ull << 3ll << false << false << 1ll
@@ -420,8 +425,8 @@ void MainFrameTest::messagesForwardedToTheEditor_data() {
                                             << 0ull << 0ll;
     QTest::newRow("piano key while playing") << uint(msg::kPianoKey) << 5ull << 3ll << false << true << 0ll << 0u
                                              << 0ull << 0ll;
-    QTest::newRow("playback ended") << uint(msg::kPlayState) << 1ull << 0ll << false << false << 0ll
-                                    << uint(msg::kPlaybackEnded) << 0ull << 0ll;
+    QTest::newRow("end of no playback") << uint(msg::kPlayState) << 1ull << 0ll << false << false << 0ll << 0u
+                                        << 0ull << 0ll;
 }
 
 void MainFrameTest::messagesForwardedToTheEditor() {

@@ -1,0 +1,108 @@
+// Subcommands that sound the melody: the output devices, playing it, and
+// rendering what playing it sounds like into a WAV file.
+
+#include "cli/Commands.h"
+#include "cli/MelodyInput.h"
+#include "model/MfcMidiFile.h"
+#include "platform/messages/MessageTarget.h"
+#include "platform/midi/MidiDevices.h"
+#include "sound/MelodyPlayer.h"
+#include "sound/MelodyRender.h"
+#include "sound/StreamBuffer.h"
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <optional>
+
+namespace qv::cli {
+namespace {
+
+// Exit status of a playback that Ctrl+C cut short, as shells expect (128 + SIGINT).
+constexpr int kExitInterrupted = 128 + SIGINT;
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnInterrupt(int) { gInterrupted = 1; }
+
+// Ctrl+C sets a flag instead of ending the process, while one lives.
+class InterruptCatcher {
+public:
+    InterruptCatcher() {
+        gInterrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptCatcher() { ::sigaction(SIGINT, &previous_, nullptr); }
+    InterruptCatcher(const InterruptCatcher&) = delete;
+    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
+// Stands in for the main window: playback's messages need no answer here.
+class QuietFrame : public MessageTarget {
+public:
+    std::intptr_t handleMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
+};
+
+std::optional<int> TakeVoice(Args& args) {
+    const auto text = args.TakeValue("--voice");
+    if (!text) return std::nullopt;
+    const auto voice = sound::ParseVoice(*text);
+    if (!voice) throw UsageError("--voice is 0..3 or ring, piano, guitar, string, not '" + *text + "'");
+    return voice;
+}
+
+} // namespace
+
+int RunDevices(Args& args) {
+    args.Finish();
+    for (const auto& device : midi::ListOutputDevices()) std::cout << device.number << '\t' << device.name << '\n';
+    return kExitOk;
+}
+
+int RunPlay(Args& args) {
+    const int device = args.TakeInt("--device", 0, 0, 0x7FFFFFFF);
+    const auto voice = TakeVoice(args);
+    const MelodyInput input = TakeMelodyInput(args);
+    args.Finish();
+    MfcMidiFile& m = LoadTheMelody(input, kDefaultViewWidth);
+    if (voice) m.voice = *voice;
+    m.midiDevice = device;
+    if (m.lastIndex <= 0) throw Failure(input.path + ": nothing to play (playback needs at least two records)");
+
+    QuietFrame frame;
+    InterruptCatcher interrupt;
+    sound::MelodyPlayer player(m, &frame);
+    player.Play();
+    bool stopping = false;
+    while (!player.WaitFor(std::chrono::milliseconds(20))) {
+        if (gInterrupted && !stopping) {
+            player.Stop(); // every sounding note is turned off, then the stream closes
+            stopping = true;
+        }
+    }
+    if (const std::string failure = player.FailureText(); !failure.empty())
+        throw Failure(input.path + ": cannot play: " + failure);
+    return gInterrupted ? kExitInterrupted : kExitOk;
+}
+
+int RunRender(Args& args) {
+    const std::string output = args.TakeRequiredOutput("render", "FILE.wav");
+    const auto voice = TakeVoice(args);
+    const MelodyInput input = TakeMelodyInput(args);
+    args.Finish();
+    MfcMidiFile& m = LoadTheMelody(input, kDefaultViewWidth);
+    if (voice) m.voice = *voice;
+    std::string problem;
+    const std::string wav = sound::RenderMelodyWav(m, &problem);
+    if (wav.empty()) throw Failure(input.path + ": cannot render: " + problem);
+    WriteOutputFile(output, wav);
+    return kExitOk;
+}
+
+} // namespace qv::cli

@@ -1,0 +1,172 @@
+// quavolo-cli devices, play and render, end to end. play runs on the recording
+// backend, whose log says what reached the device and when.
+
+#include "CliRunner.h"
+#include "sound/AudioAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace qv {
+namespace {
+
+using test::ReadAll;
+using test::RunCli;
+using test::TempPath;
+using test::WriteAll;
+
+// Sets environment variables for the programs this test starts, and puts them back.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, std::string>> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            ::setenv(name, value.c_str(), 1);
+        }
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, old] : saved_) {
+            if (old) ::setenv(name, old->c_str(), 1);
+            else ::unsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+class CliSound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteAll(tune, "Test:d=4,o=5,b=150:c,p,e,g"); // 150 ticks a quarter at 400000 µs
+        ::unlink(log.c_str());
+    }
+    ScopedEnv recording() const { return ScopedEnv{{"QUAVOLO_MIDI_BACKEND", "recording"}, {"QUAVOLO_MIDI_RECORD", log}}; }
+
+    const std::string tune = TempPath("tune.rtttl");
+    const std::string log = TempPath("midi.log");
+};
+
+TEST_F(CliSound, DevicesListsIndexTabName) {
+    const auto builtIn = RunCli("devices");
+    ASSERT_EQ(builtIn.status, 0) << builtIn.err;
+    EXPECT_EQ(builtIn.out.rfind("0\tQuavolo synthesiser (FluidSynth, ", 0), 0u) << builtIn.out;
+
+    const auto env = recording();
+    const auto fake = RunCli("devices");
+    ASSERT_EQ(fake.status, 0) << fake.err;
+    EXPECT_EQ(fake.out, "0\tRecording output\n");
+}
+
+TEST_F(CliSound, PlaySendsTheMelodyAndReturnsAtItsEnd) {
+    const auto env = recording();
+    const auto r = RunCli("play " + tune + " --voice piano");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadAll(log), "0\t0\tF0 7F 7F 04 01 7F 7F F7\n"
+                            "0\t0\tC0 00\n"
+                            "0\t0\t90 48 7F\n"
+                            "400000\t0\t90 48 00\n"
+                            "800000\t0\t90 4C 7F\n"
+                            "1200000\t0\t90 4C 00\n"
+                            "1200000\t0\t90 4F 7F\n"
+                            "1600000\t0\t90 4F 00\n");
+}
+
+TEST_F(CliSound, CtrlCStopsPlayingAndLeavesNoNoteSounding) {
+    WriteAll(tune, "Long:d=1,o=5,b=30:c,d,e,f"); // whole notes of 8 s
+    const auto env = recording();
+    const ScopedEnv realTime{{"QUAVOLO_MIDI_CLOCK", "1"}};
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        const std::string program = std::string(QUAVOLO_BIN_DIR) + "/quavolo-cli";
+        ::execl(program.c_str(), "quavolo-cli", "play", tune.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ReadAll(log).find("90 48 7F") == std::string::npos && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping";
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+
+    const std::string played = ReadAll(log);
+    const auto lines = played.substr(played.find("\t0\t90 48 7F\n"));
+    EXPECT_NE(lines.find("\t0\t80 48 00\n"), std::string::npos) << played;
+    EXPECT_EQ(played.substr(played.size() - 9), "B0 7B 00\n") << played;
+    EXPECT_EQ(played.find("90 4A 7F"), std::string::npos) << "stopped during the first note";
+}
+
+TEST_F(CliSound, RenderWritesTheMelodyAsAWavFile) {
+    const std::string wav = TempPath("tune.wav");
+    ::unlink(wav.c_str());
+    const auto r = RunCli("render " + tune + " -o " + wav + " --voice 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto pcm = test::ReadWav(ReadAll(wav));
+    ASSERT_TRUE(pcm);
+    EXPECT_EQ(pcm->channels, 2);
+    EXPECT_EQ(pcm->sampleRate, 44100);
+    EXPECT_EQ(pcm->bits, 16);
+    const int rate = pcm->sampleRate;
+    // The notes that follow silence: at 0, and at 0.8 s after the rest.
+    for (const double start : {0.0, 0.8}) {
+        const long expected = std::lround(start * rate);
+        const long onset = test::NoteOnset(pcm->mono, rate, expected - rate / 50, expected + rate / 50);
+        EXPECT_NEAR(double(onset - expected) / rate, 0.002, 0.004) << start;
+    }
+}
+
+TEST_F(CliSound, Errors) {
+    struct Case {
+        const char* what;
+        std::string arguments;
+        int status;
+        std::string err;
+        std::string out = {};
+    };
+    const std::string wav = TempPath("never.wav");
+    const Case cases[] = {
+        {"unknown voice", "render " + tune + " -o " + wav + " --voice flute", 2,
+         "quavolo-cli render: --voice is 0..3 or ring, piano, guitar, string, not 'flute'\n"},
+        {"no output", "render " + tune, 2, "quavolo-cli render: render needs -o FILE.wav\n"},
+        {"negative device", "play " + tune + " --device -1", 2, "quavolo-cli play: --device"},
+        {"devices takes nothing", "devices extra", 2, "quavolo-cli devices: "},
+        {"no such device", "play " + tune + " --device 5", 1,
+         "quavolo-cli: " + tune + ": cannot play: There is no MIDI output device with that number.\n",
+         "Error opening the default MIDI Stream!\r\nThere is no MIDI output device with that number.\r\n"},
+        {"a melody of one note", "play -", 1, "quavolo-cli: -: nothing to play"},
+    };
+    const auto env = recording();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = RunCli(c.arguments, "One:d=4,o=5,b=100:c");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+
+    const ScopedEnv noSoundfont{{"QUAVOLO_SOUNDFONT", "/nonexistent/none.sf2"}};
+    const auto r = RunCli("render " + tune + " -o " + wav);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot render: the soundfont /nonexistent/none.sf2 cannot be read"), std::string::npos) << r.err;
+    EXPECT_EQ(::access(wav.c_str(), F_OK), -1) << "nothing written";
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,66 @@
+// Rendering a melody as playback sounds it, then listening to the WAV file:
+// each note must start when the melody's tempo puts it and sound its pitch.
+
+#include "sound/MelodyRender.h"
+
+#include "AudioAnalysis.h"
+#include "model/MelodyTestUtil.h"
+#include "platform/midi/MidiErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qv::sound {
+namespace {
+
+TEST(MelodyRender, NotesStartOnTimeAtTheirPitch) {
+    auto melody = test::NewMelody();
+    melody->ticksPerQuarter = 120;
+    melody->tempo = 400000; // not the buffer's 500000: a quarter is 0.4 s
+    melody->voice = 1;      // Piano: a clear attack and a strong fundamental
+    test::SetRecords(*melody, {{72, 120}, {-1, 120}, {76, 120}, {-1, 120}, {79, 120}, {-1, 120}, {84, 120}});
+
+    std::string problem;
+    const std::string wav = RenderMelodyWav(*melody, &problem);
+    ASSERT_FALSE(wav.empty()) << problem;
+    const auto pcm = test::ReadWav(wav);
+    ASSERT_TRUE(pcm);
+    EXPECT_EQ(pcm->channels, 2);
+    EXPECT_EQ(pcm->sampleRate, 44100);
+    EXPECT_EQ(pcm->bits, 16);
+    const double seconds = double(pcm->mono.size()) / pcm->sampleRate;
+    EXPECT_GE(seconds, 2.8) << "the last note ends at 2.8 s";
+    EXPECT_LE(seconds, 2.8 + 2.5) << "and rings out for at most a little over 2 s";
+
+    struct Note {
+        double start; // seconds
+        int key;
+    };
+    const Note notes[] = {{0.0, 72}, {0.8, 76}, {1.6, 79}, {2.4, 84}};
+    const int rate = pcm->sampleRate;
+    for (const Note& n : notes) {
+        SCOPED_TRACE(n.key);
+        const long expected = std::lround(n.start * rate);
+        const long onset = test::NoteOnset(pcm->mono, rate, expected - rate / 20, expected + rate / 20);
+        ASSERT_GE(onset, 0);
+        // The piano's attack reaches a tenth of its peak within a few milliseconds.
+        EXPECT_NEAR(double(onset - expected) / rate * 1000, 2.0, 4.0) << "ms after " << n.start << " s";
+        const double hz = test::PitchHz(pcm->mono, rate, onset + rate / 20, 4096);
+        EXPECT_EQ(test::KeyOf(hz), n.key) << hz << " Hz";
+        EXPECT_NEAR(1200 * std::log2(hz / (440 * std::pow(2, (n.key - 69) / 12.0))), 0, 30) << "cents off";
+    }
+}
+
+TEST(MelodyRender, AMissingSoundfontIsAFailureWithItsReason) {
+    auto melody = test::NewMelody();
+    test::SetRecords(*melody, {{72, 120}, {74, 120}});
+    midi::RenderedAudio audio;
+    std::string problem;
+    EXPECT_EQ(RenderMelody(*melody, audio, &problem, {.soundfont = "/nonexistent.sf2", .effects = true, .audio = false}),
+              midi::kMidiNoSoundfont);
+    EXPECT_NE(problem.find("/nonexistent.sf2"), std::string::npos) << problem;
+}
+
+} // namespace
+} // namespace qv::sound
