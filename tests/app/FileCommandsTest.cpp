@@ -112,7 +112,7 @@ struct TrackSpec {
     int notes; // two events each
 };
 
-// A format-1 file at 120 ticks per quarter with one track per spec.
+// A format-1 file at 120 ticks per quarter with one track per entry of the list.
 QByteArray MidiFile(std::initializer_list<TrackSpec> tracks) {
     QByteArray file("MThd");
     PutBigEndian(file, 6, 4);
