@@ -16,20 +16,7 @@ using test::TempPath;
 using test::WriteAll;
 
 // G quarter, G sharp eighth, quarter rest, A half (octave 7 is the document's base).
-std::string NokiaExample() {
-    std::string bytes;
-    const auto word = [&](std::uint32_t w) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(char((w >> (8 * i)) & 0xFF));
-    };
-    word(120);
-    word(500000);
-    for (const auto& [key, ticks] : std::initializer_list<std::pair<int, int>>{{79, 120}, {80, 60}, {-1, 120}, {81, 240}}) {
-        const std::uint32_t on = key < 0 ? 0 : std::uint32_t(key) * 256 + 0x7F0090;
-        const std::uint32_t off = key < 0 ? 0 : std::uint32_t(key) * 256 + 0x90;
-        for (const std::uint32_t w : {0u, 0u, on, std::uint32_t(ticks), 0u, off}) word(w);
-    }
-    return bytes;
-}
+std::string NokiaExample() { return test::DocumentBytes({{79, 120}, {80, 60}, {-1, 120}, {81, 240}}); }
 
 class CliPhones : public ::testing::Test {
 protected:
@@ -79,22 +66,12 @@ TEST_F(CliPhones, SheetDrawsAnSvg) {
 }
 
 TEST_F(CliPhones, UsageErrors) {
-    struct Case {
-        std::string arguments;
-        std::string message;
-    };
-    const Case cases[] = {
+    test::ExpectUsageErrors({
         {"tokens " + input + " --phone nokai", "unknown phone 'nokai'; the phones are:\n  ericsson\n  nokia\n"},
         {"tokens " + input, "needs --phone P"},
         {"sheet " + input + " --phone 1", "sheet needs -o FILE.svg"},
         {"phones extra", "unexpected argument 'extra'"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const auto r = RunCli(c.arguments);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    }
+    });
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +53,39 @@ inline CliResult RunCli(const std::string& arguments, const std::string& input =
     r.out = ReadAll(outPath);
     r.err = ReadAll(errPath);
     return r;
+}
+
+// A melody document's bytes: ticks per quarter, tempo, then one record per
+// (key, ticks) pair, key -1 a rest.
+inline std::string DocumentBytes(std::initializer_list<std::pair<int, int>> records, std::uint32_t ticksPerQuarter = 120,
+                                 std::uint32_t tempo = 500000) {
+    std::string bytes;
+    const auto word = [&](std::uint32_t w) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(char((w >> (8 * i)) & 0xFF));
+    };
+    word(ticksPerQuarter);
+    word(tempo);
+    for (const auto& [key, ticks] : records) {
+        const std::uint32_t on = key < 0 ? 0 : std::uint32_t(key) * 256 + 0x7F0090;
+        const std::uint32_t off = key < 0 ? 0 : std::uint32_t(key) * 256 + 0x90;
+        for (const std::uint32_t w : {0u, 0u, on, std::uint32_t(ticks), 0u, off}) word(w);
+    }
+    return bytes;
+}
+
+// A command line that is wrong: exit status 2 and message on standard error.
+struct UsageCase {
+    std::string arguments;
+    std::string message;
+};
+
+inline void ExpectUsageErrors(std::initializer_list<UsageCase> cases) {
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto r = RunCli(c.arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
 }
 
 } // namespace qv::test

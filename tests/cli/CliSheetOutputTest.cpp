@@ -137,25 +137,15 @@ TEST_F(CliSheetOutput, BuildWithoutQtCannotDraw) {
 #endif
 
 TEST_F(CliSheetOutput, OutputKindIsCheckedFirst) {
-    struct Case {
-        std::string arguments;
-        std::string message;
-    };
     const std::string bmp = TempPath("sheet.bmp");
     const std::string png = TempPath("printed.png");
-    const Case cases[] = {
+    test::ExpectUsageErrors({
         {"sheet " + shortTone + " --phone 1 -o " + bmp, "the file must end in .svg, .png or .pdf"},
         {"sheet " + shortTone + " --phone 1 -o " + TempPath("no-extension"), "the file must end in .svg, .png or .pdf"},
         {"print " + shortTone + " --phone 1 -o " + png, "must end in .pdf"},
         {"print " + shortTone + " --phone 1", "print needs -o FILE.pdf"},
         {"print --phone 1 -o x.pdf", "missing INPUT"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const auto r = RunCli(c.arguments);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    }
+    });
     EXPECT_FALSE(std::filesystem::exists(bmp));
     EXPECT_FALSE(std::filesystem::exists(png));
 }
