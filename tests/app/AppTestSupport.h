@@ -4,6 +4,7 @@
 // messages a view receives, melodies of a given length, and the test
 // program's main (the real application object around the test's melody).
 
+#include "app/CMainFrame.h"
 #include "app/CSdiMultiApp.h"
 #include "app/CSplashWnd.h"
 #include "model/MfcMidiFile.h"
@@ -96,6 +97,15 @@ private:
 
 // The melody of quarter notes C, D, E, ... with records records (lastIndex
 // records - 1); records 0 gives the empty melody.
+// Creates the main frame and shows it at 900 × 600, as every editor test
+// starts. Returns false when the frame cannot be made or is never exposed.
+inline bool ShowMainFrame(CSdiMultiApp& app) {
+    if (!app.createMainFrame()) return false;
+    app.mainFrame()->resize(900, 600);
+    app.mainFrame()->show();
+    return QTest::qWaitForWindowExposed(app.mainFrame());
+}
+
 inline void MakeMelody(MfcMidiFile& melody, int records) {
     melody.Reset();
     if (records == 0) return;

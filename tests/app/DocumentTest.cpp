@@ -68,10 +68,7 @@ void DocumentTest::init() {
     app_.initProfile();
     MakeMelody(melody(), 0);
     melody().fromDocument = 0;
-    QVERIFY(app_.createMainFrame());
-    frame().resize(900, 600);
-    frame().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame()));
+    QVERIFY(test::ShowMainFrame(app_));
 }
 
 void DocumentTest::cleanup() {

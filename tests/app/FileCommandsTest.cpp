@@ -200,10 +200,7 @@ void FileCommandsTest::init() {
     QVERIFY(dir_->isValid());
     MakeMelody(melody(), 0);
     melody().fromDocument = 0;
-    QVERIFY(app_.createMainFrame());
-    frame().resize(900, 600);
-    frame().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame()));
+    QVERIFY(test::ShowMainFrame(app_));
 }
 
 void FileCommandsTest::cleanup() {

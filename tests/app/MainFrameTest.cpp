@@ -67,10 +67,7 @@ private:
 };
 
 void MainFrameTest::makeFrame() {
-    QVERIFY(app_.createMainFrame());
-    frame().resize(900, 600);
-    frame().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame()));
+    QVERIFY(test::ShowMainFrame(app_));
 }
 
 void MainFrameTest::init() {

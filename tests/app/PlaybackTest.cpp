@@ -109,10 +109,7 @@ private:
 };
 
 void PlaybackTest::makeFrame() {
-    QVERIFY(app_.createMainFrame());
-    frame().resize(900, 600);
-    frame().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame()));
+    QVERIFY(test::ShowMainFrame(app_));
 }
 
 void PlaybackTest::init() {

@@ -66,10 +66,7 @@ private slots:
         presenter_ = std::make_unique<RecordingPresenter>();
         MakeMelody(melody(), 0);
         melody().fromDocument = 0;
-        QVERIFY(app_.createMainFrame());
-        frame().resize(900, 600);
-        frame().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame()));
+        QVERIFY(test::ShowMainFrame(app_));
         QVERIFY(dir_.isValid());
         pdf_ = dir_.filePath(QStringLiteral("sheet.pdf"));
         QFile::remove(pdf_);
