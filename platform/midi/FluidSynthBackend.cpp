@@ -8,14 +8,85 @@
 #include "platform/midi/SynthEngine.h"
 #include "platform/midi/SynthStream.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace qv::midi {
 namespace {
+
+// The synthesiser behind single-message outputs, shared by every open one and
+// kept running for a while after the last closes. A piano key opens and
+// closes the output for each note: starting a synthesiser (soundfont, audio
+// connection) for each would delay every note, and stopping it at once would
+// cut off the note's release.
+class SharedOutEngine {
+public:
+    static SharedOutEngine& Instance() {
+        static SharedOutEngine* instance = new SharedOutEngine; // outlives static destructors
+        return *instance;
+    }
+
+    // The engine, started when none runs. Returns a MIDI error number.
+    int Acquire(std::shared_ptr<SynthEngine>& out, std::string& problem) {
+        std::lock_guard lock(mutex_);
+        if (!engine_) {
+            std::unique_ptr<SynthEngine> engine;
+            int error = SynthEngine::Create(SynthConfig{}, engine, problem);
+            if (error == kMidiOk) error = engine->StartAudio(problem);
+            if (error != kMidiOk) return error;
+            engine_ = std::move(engine);
+        }
+        ++users_;
+        out = engine_;
+        return kMidiOk;
+    }
+
+    void Release() {
+        std::lock_guard lock(mutex_);
+        if (--users_ > 0) return;
+        idleSince_ = std::chrono::steady_clock::now();
+        if (!reaper_.joinable()) reaper_ = std::thread([this] { Reap(); });
+        wake_.notify_all();
+    }
+
+private:
+    static constexpr auto kKeepAlive = std::chrono::seconds(20);
+
+    // Stops the engine once it has been unused for kKeepAlive.
+    void Reap() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (users_ > 0 || !engine_) {
+                wake_.wait(lock);
+                continue;
+            }
+            const auto due = idleSince_ + kKeepAlive;
+            if (std::chrono::steady_clock::now() < due) {
+                wake_.wait_until(lock, due);
+                continue;
+            }
+            std::shared_ptr<SynthEngine> stopping = std::move(engine_);
+            lock.unlock();
+            stopping.reset();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::shared_ptr<SynthEngine> engine_;
+    int users_ = 0;
+    std::chrono::steady_clock::time_point idleSince_;
+    std::thread reaper_;
+};
 
 // Single messages go straight to the synthesiser, which sounds them in the
 // next block its audio output asks for.
 class SynthOut final : public MidiOut {
 public:
-    explicit SynthOut(std::unique_ptr<SynthEngine> engine) : engine_(std::move(engine)) {}
+    explicit SynthOut(std::shared_ptr<SynthEngine> engine) : engine_(std::move(engine)) {}
     ~SynthOut() override { Close(); }
 
     int ShortMessage(std::uint32_t word) override {
@@ -47,15 +118,17 @@ public:
         return kMidiOk;
     }
 
+    // The notes are released, not cut: the shared synthesiser plays on.
     int Close() override {
         if (!engine_) return kMidiInvalidHandle;
         Reset();
         engine_.reset();
+        SharedOutEngine::Instance().Release();
         return kMidiOk;
     }
 
 private:
-    std::unique_ptr<SynthEngine> engine_;
+    std::shared_ptr<SynthEngine> engine_;
 };
 
 int Failed(int error, const std::string& problem) {
@@ -70,10 +143,9 @@ std::vector<std::string> SynthDevices() { return {SynthDeviceName()}; }
 int OpenSynthOut(int index, std::unique_ptr<MidiOut>& out) {
     if (index != 0) return kMidiBadDevice;
     std::string problem;
-    std::unique_ptr<SynthEngine> engine;
-    int error = SynthEngine::Create(SynthConfig{}, engine, problem);
-    if (error == kMidiOk) error = engine->StartAudio(problem);
-    if (error != kMidiOk) return Failed(error, problem);
+    std::shared_ptr<SynthEngine> engine;
+    if (const int error = SharedOutEngine::Instance().Acquire(engine, problem); error != kMidiOk)
+        return Failed(error, problem);
     out = std::make_unique<SynthOut>(std::move(engine));
     return kMidiOk;
 }

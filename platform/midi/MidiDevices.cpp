@@ -66,6 +66,7 @@ std::vector<const MidiBackend*> Chosen() {
 
 // The backend that holds device, and the device's index within it.
 const MidiBackend* Locate(int device, int& index) {
+    if (device == kMidiMapper) device = 0;
     if (device < 0) return nullptr;
     for (const MidiBackend* b : Chosen()) {
         const int count = int(b->devices().size());

@@ -30,6 +30,9 @@ struct MidiDeviceInfo {
 
 std::vector<MidiDeviceInfo> ListOutputDevices();
 
+// The MIDI mapper: the system's default output, which is device 0.
+constexpr int kMidiMapper = -1;
+
 // Both return a MIDI error number (kMidiBadDevice when no device has that
 // number) and leave the device in the last argument on success. A failure to
 // start the embedded synthesiser (no soundfont, no audio output) is also

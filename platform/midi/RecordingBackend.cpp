@@ -39,6 +39,7 @@ struct Recorder {
     std::FILE* logFile = nullptr;
     std::vector<RecordingStream*> running; // started, not yet done
     int starts = 0;
+    int openOutputs = 0; // not reset by Install: an output open then is still open
     std::thread clock;
     bool shuttingDown = false;
 
@@ -317,7 +318,11 @@ void Recorder::RunClock() {
 
 class RecordingOut final : public MidiOut {
 public:
-    explicit RecordingOut(int device) : device_(device) {}
+    explicit RecordingOut(int device) : device_(device) {
+        Recorder& r = TheRecorder();
+        std::lock_guard lock(r.mutex);
+        ++r.openOutputs;
+    }
     ~RecordingOut() override { Close(); }
 
     int ShortMessage(std::uint32_t word) override {
@@ -340,8 +345,10 @@ public:
     int Close() override {
         if (closed_) return kMidiInvalidHandle;
         Reset();
-        std::lock_guard lock(TheRecorder().mutex);
+        Recorder& r = TheRecorder();
+        std::lock_guard lock(r.mutex);
         closed_ = true;
+        --r.openOutputs;
         return kMidiOk;
     }
 
@@ -409,6 +416,12 @@ std::vector<Message> Messages() {
     Recorder& r = TheRecorder();
     std::lock_guard lock(r.mutex);
     return r.log;
+}
+
+int OpenOutputs() {
+    Recorder& r = TheRecorder();
+    std::lock_guard lock(r.mutex);
+    return r.openOutputs;
 }
 
 int StartedStreams() {

@@ -48,6 +48,9 @@ void Advance(std::int64_t microseconds);
 std::int64_t Now();
 
 std::vector<Message> Messages();
+// Recording outputs (OpenMidiOut) open now, in the whole process: opened and
+// not yet closed (destroying one closes it).
+int OpenOutputs();
 // Streams started (Restart with a buffer queued) since Install.
 int StartedStreams();
 // Block until that many streams have started, or a playing stream's tempo in

@@ -111,12 +111,15 @@ TEST(MidiDevices, NumbersRunThroughTheChosenBackends) {
     EXPECT_EQ(ListOutputDevices(), (std::vector<MidiDeviceInfo>{{0, "A"}, {1, "B"}, {2, "C"}}));
     std::unique_ptr<MidiStream> stream;
     EXPECT_EQ(OpenMidiStream(3, nullptr, stream), kMidiBadDevice);
-    EXPECT_EQ(OpenMidiStream(-1, nullptr, stream), kMidiBadDevice);
+    EXPECT_EQ(OpenMidiStream(-2, nullptr, stream), kMidiBadDevice);
     std::unique_ptr<MidiOut> out;
     ASSERT_EQ(OpenMidiOut(2, out), kMidiOk);
     EXPECT_EQ(out->ShortMessage(0x7F4090), kMidiOk);
     EXPECT_EQ(out->ShortMessage(0x7F40), kMidiInvalidParam) << "no status byte";
-    EXPECT_EQ(recording::Messages(), (std::vector<Message>{{0, 2, {0x90, 0x40, 0x7F}}}));
+    std::unique_ptr<MidiOut> mapper;
+    ASSERT_EQ(OpenMidiOut(kMidiMapper, mapper), kMidiOk) << "the default output";
+    EXPECT_EQ(mapper->ShortMessage(0x3C80), kMidiOk);
+    EXPECT_EQ(recording::Messages(), (std::vector<Message>{{0, 2, {0x90, 0x40, 0x7F}}, {0, 0, {0x80, 0x3C, 0x00}}}));
 
     EXPECT_FALSE(SelectMidiBackends("recording,nonsense"));
     EXPECT_EQ(SelectedMidiBackends(), "recording");
