@@ -1,0 +1,80 @@
+// libsonette.so's exports: the class factory of PlayNote, the unload check and
+// self-registration. These four functions are all the library exports.
+
+#include "platform/com/Module.h"
+#include "platform/com/Registrar.h"
+#include "sonette/PlayNote.h"
+
+#include <string_view>
+
+#define SONETTE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using namespace qv;
+
+com::Module theModule;
+
+// The class's keys under HKEY_CLASSES_ROOT; %MODULE% is the library's full
+// path. Registration rewrites the class id's key from scratch; unregistration
+// removes what is named here but never the CLSID key itself.
+constexpr std::string_view kRegistrarScript = R"(
+HKCR
+{
+    Sonette.PlayNote.1 = s 'PlayNote Class'
+    {
+        CLSID = s '{266D1FEF-A701-11D6-B33E-D2E58C8D5D2E}'
+    }
+    Sonette.PlayNote = s 'PlayNote Class'
+    {
+        CLSID = s '{266D1FEF-A701-11D6-B33E-D2E58C8D5D2E}'
+        CurVer = s 'Sonette.PlayNote.1'
+    }
+    NoRemove CLSID
+    {
+        ForceRemove {266D1FEF-A701-11D6-B33E-D2E58C8D5D2E} = s 'PlayNote Class'
+        {
+            ProgID = s 'Sonette.PlayNote.1'
+            VersionIndependentProgID = s 'Sonette.PlayNote'
+            ForceRemove 'Programmable'
+            InprocServer32 = s '%MODULE%'
+            {
+                val ThreadingModel = s 'Apartment'
+            }
+            'TypeLib' = s '{266D1FE1-A701-11D6-B33E-D2E58C8D5D2E}'
+        }
+    }
+}
+)";
+
+} // namespace
+
+// S_OK when no object, class factory or LockServer(true) keeps the library.
+SONETTE_EXPORT com::HRESULT DllCanUnloadNow() { return theModule.CanUnloadNow(); }
+
+// The class factory of PlayNote; CLASS_E_CLASSNOTAVAILABLE for any other class.
+SONETTE_EXPORT com::HRESULT DllGetClassObject(const com::CLSID& clsid, const com::IID& iid, void** object) {
+    if (!object) return com::E_POINTER;
+    *object = nullptr;
+    if (!(clsid == sonette::CLSID_PlayNote)) return com::CLASS_E_CLASSNOTAVAILABLE;
+    return com::ClassFactory::Get(theModule, &com::CreateObject<sonette::PlayNote>, iid, object);
+}
+
+// SELFREG_E_CLASS when the class's keys cannot be written (or the library
+// cannot tell its own path), SELFREG_E_TYPELIB when the type library's cannot.
+SONETTE_EXPORT com::HRESULT DllRegisterServer() {
+    const std::string path = theModule.Path();
+    if (path.empty()) return com::SELFREG_E_CLASS;
+    if (com::FAILED(com::UpdateRegistryFromScript(kRegistrarScript, {{"MODULE", path}}, true)))
+        return com::SELFREG_E_CLASS;
+    return com::RegisterTypeLibrary(sonette::SonetteTypeLibrary(), path);
+}
+
+// Removes both as far as it can, and reports the first failure.
+SONETTE_EXPORT com::HRESULT DllUnregisterServer() {
+    const com::HRESULT classes =
+        com::UpdateRegistryFromScript(kRegistrarScript, {{"MODULE", theModule.Path()}}, false);
+    const com::HRESULT typeLibrary = com::UnregisterTypeLibrary(sonette::SonetteTypeLibrary());
+    if (com::FAILED(classes)) return com::SELFREG_E_CLASS;
+    return typeLibrary;
+}
