@@ -77,7 +77,7 @@ int HimetricToPixels(int himetric, int dotsPerInch) {
 
 } // namespace
 
-Clavora::Clavora(com::Module& module, com::IUnknown* outer) : Object(module, outer) {}
+Clavora::Clavora(com::Module& module, com::IUnknown* outer) : DispatchObject(module, outer, ClavoraInterface()) {}
 
 Clavora::~Clavora() = default;
 
@@ -97,27 +97,9 @@ void* Clavora::FindInterface(const com::IID& iid) {
 
 // --- Automation ----------------------------------------------------------------
 
-com::HRESULT Clavora::GetTypeInfoCount(std::uint32_t* count) {
-    if (!count) return com::E_POINTER;
-    *count = 1;
-    return com::S_OK;
-}
-
-com::HRESULT Clavora::GetTypeInfo(std::uint32_t index, const com::InterfaceInfo** info) {
-    if (!info) return com::E_POINTER;
-    *info = nullptr;
-    if (index != 0) return com::TYPE_E_ELEMENTNOTFOUND;
-    *info = &ClavoraInterface();
-    return com::S_OK;
-}
-
-com::HRESULT Clavora::GetIDsOfNames(std::span<const std::string> names, com::DISPID* ids) {
-    return com::IdsOfNames(ClavoraInterface(), names, ids);
-}
-
 com::HRESULT Clavora::Invoke(com::DISPID id, std::uint16_t flags, com::DispParams& params, com::Variant* result) {
     com::HRESULT error = com::S_OK;
-    const com::MemberInfo* member = com::ResolveInvoke(ClavoraInterface(), id, flags, params, &error);
+    const com::MemberInfo* member = com::ResolveInvoke(Info(), id, flags, params, &error);
     if (!member) return error;
     const bool put = member->kind == com::DISPATCH_PROPERTYPUT;
     bool value = false;

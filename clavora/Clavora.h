@@ -12,8 +12,7 @@
 
 #include "clavora/ClavoraWindow.h"
 #include "platform/com/ControlWindow.h"
-#include "platform/com/Dispatch.h"
-#include "platform/com/Module.h"
+#include "platform/com/DispatchObject.h"
 #include "sonette/IPlayNote.h"
 
 #include <QPointer>
@@ -23,7 +22,7 @@
 
 namespace qv::clavora {
 
-class Clavora final : public com::Object<com::IDispatch>, public com::IControlWindow, private KeyHandler {
+class Clavora final : public com::DispatchObject<com::IDispatch>, public com::IControlWindow, private KeyHandler {
 public:
     static constexpr bool kAggregatable = false;
 
@@ -35,9 +34,6 @@ public:
     std::uint32_t Release() override;
 
     // IDispatch, from the type library's _Clavora.
-    com::HRESULT GetTypeInfoCount(std::uint32_t* count) override;
-    com::HRESULT GetTypeInfo(std::uint32_t index, const com::InterfaceInfo** info) override;
-    com::HRESULT GetIDsOfNames(std::span<const std::string> names, com::DISPID* ids) override;
     com::HRESULT Invoke(com::DISPID id, std::uint16_t flags, com::DispParams& params, com::Variant* result) override;
 
     // The rectangle, when width and height are both positive, decides the

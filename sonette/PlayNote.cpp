@@ -49,7 +49,7 @@ com::HRESULT ToInt(const com::Variant& v, std::int32_t& out) {
 
 const com::TypeLibraryInfo& SonetteTypeLibrary() { return kTypeLibrary; }
 
-PlayNote::PlayNote(com::Module& module, com::IUnknown* outer) : Object(module, outer) {}
+PlayNote::PlayNote(com::Module& module, com::IUnknown* outer) : DispatchObject(module, outer, kInterfaces[0]) {}
 
 PlayNote::~PlayNote() { Silence(soundingKey_); }
 
@@ -58,27 +58,9 @@ void* PlayNote::FindInterface(const com::IID& iid) {
     return nullptr;
 }
 
-com::HRESULT PlayNote::GetTypeInfoCount(std::uint32_t* count) {
-    if (!count) return com::E_POINTER;
-    *count = 1;
-    return com::S_OK;
-}
-
-com::HRESULT PlayNote::GetTypeInfo(std::uint32_t index, const com::InterfaceInfo** info) {
-    if (!info) return com::E_POINTER;
-    *info = nullptr;
-    if (index != 0) return com::TYPE_E_ELEMENTNOTFOUND;
-    *info = &kInterfaces[0];
-    return com::S_OK;
-}
-
-com::HRESULT PlayNote::GetIDsOfNames(std::span<const std::string> names, com::DISPID* ids) {
-    return com::IdsOfNames(kInterfaces[0], names, ids);
-}
-
 com::HRESULT PlayNote::Invoke(com::DISPID id, std::uint16_t flags, com::DispParams& params, com::Variant* result) {
     com::HRESULT hr = com::S_OK;
-    const com::MemberInfo* member = com::ResolveInvoke(kInterfaces[0], id, flags, params, &hr);
+    const com::MemberInfo* member = com::ResolveInvoke(Info(), id, flags, params, &hr);
     if (!member) return hr;
     std::int32_t note = 0;
     if (com::FAILED(hr = ToInt(params.args[0], note))) return hr;

@@ -2,7 +2,7 @@
 // The PlayNote class: IPlayNote on the default MIDI output, with IDispatch
 // answered from the library's type information. Internal to libsonette.so.
 
-#include "platform/com/Module.h"
+#include "platform/com/DispatchObject.h"
 #include "platform/midi/MidiOut.h"
 #include "sonette/IPlayNote.h"
 
@@ -18,15 +18,12 @@ const com::TypeLibraryInfo& SonetteTypeLibrary();
 // EndPlayNote, the next StartPlaynote or the object's end closes it again.
 // Apartment threaded, like every object of the library (the reference count is
 // not atomic).
-class PlayNote final : public com::Object<IPlayNote> {
+class PlayNote final : public com::DispatchObject<IPlayNote> {
 public:
     static constexpr bool kAggregatable = true;
 
     PlayNote(com::Module& module, com::IUnknown* outer);
 
-    com::HRESULT GetTypeInfoCount(std::uint32_t* count) override;
-    com::HRESULT GetTypeInfo(std::uint32_t index, const com::InterfaceInfo** info) override;
-    com::HRESULT GetIDsOfNames(std::span<const std::string> names, com::DISPID* ids) override;
     com::HRESULT Invoke(com::DISPID id, std::uint16_t flags, com::DispParams& params, com::Variant* result) override;
 
     com::HRESULT StartPlaynote(std::int32_t note) override;
