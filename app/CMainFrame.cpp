@@ -13,6 +13,7 @@
 #include "platform/qt/MessageBridge.h"
 #include "sound/MelodyPlayer.h"
 #include "views/C8View.h"
+#include "views/CMyTree.h"
 #include "views/RollView.h"
 
 #include <QAction>
@@ -135,6 +136,8 @@ bool CMainFrame::create() {
     if (QMenuBar* menu = createMenuBar(101)) setMenuBar(menu);
     createToolBars();
     createStatusBar();
+    // 7. The piano-keyboard bar.
+    if (!createPianoBar()) return false;
     importRtttl_ = new ImportRtttl(melody_, this);
 
     // 5. Settings into the frame and the melody; the width to lay out for.
@@ -375,11 +378,7 @@ void CMainFrame::onPlayState(std::uintptr_t ended) {
         statusBar()->showMessage(QStringLiteral("The melody cannot be played: ") + QString::fromStdString(failure));
 }
 
-bool CMainFrame::pianoAddStyle() const {
-    // The piano keyboard is not hosted yet; without it notes are never added
-    // by holding a piano key.
-    return false;
-}
+bool CMainFrame::pianoAddStyle() const { return pianoBar_ && pianoBar_->Clavora().GetAddStyle(); }
 
 std::intptr_t CMainFrame::onPianoKey(std::uintptr_t key, std::intptr_t noteValue) {
     if (sheetMode_ || melody_.isPlaying) return 0;

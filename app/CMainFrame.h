@@ -31,6 +31,7 @@ class MelodyPlayer;
 }
 
 class C8View;
+class CMyTree;
 class CSdiMultiDoc;
 class ImportRtttl;
 class MfcMidiFile;
@@ -88,7 +89,9 @@ public:
     // The phone-model pop-up (the first sub-menu of menu 112).
     QMenu* phonePopupMenu() const { return phonePopup_; }
 
-    // The piano control's add mode; false while no piano control is hosted.
+    // The piano-keyboard bar at the bottom, and its control's add mode (false
+    // until the bar has bound its control).
+    CMyTree* pianoBar() const { return pianoBar_; }
     bool pianoAddStyle() const;
 
     // Save As without its dialog: a path with ".txt" in it (after its first
@@ -139,6 +142,9 @@ private:
     QAction* makeAction(int id);
     void createToolBars();
     void createStatusBar();
+    // The piano-keyboard bar; false, having said why, when its control
+    // cannot be made.
+    bool createPianoBar();
     QMenu* createPhoneMenu(QWidget* parent, bool popupLabels);
     void popUpPhoneMenu();
 
@@ -197,6 +203,7 @@ private:
     std::unique_ptr<PlaybackRelay> relay_;
     std::unique_ptr<sound::MelodyPlayer> player_;
     bool playButtonGrey_ = false; // from Play until Stop or the end of playback
+    CMyTree* pianoBar_ = nullptr;
 
     QString importPath_;
     RollView* editorView_ = nullptr; // recorded when the frame is shown

@@ -1,6 +1,7 @@
 #include "app/CSdiMultiApp.h"
 
 #include "app/Artwork.h"
+#include "app/Components.h"
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
@@ -55,6 +56,7 @@ CSdiMultiApp::Start CSdiMultiApp::initInstance() {
     setWindowIcon(QIcon::fromTheme(QStringLiteral("quavolo"), art::AppIcon()));
     initProfile();
     registerTemplates();
+    registerComponents();
     if (!listenForShellOpen(shell::ServerName()))
         std::cerr << "quavolo: documents opened from the desktop will start another editor "
                      "(the shell-open socket is taken or cannot be made)\n";
@@ -81,6 +83,10 @@ void CSdiMultiApp::registerTemplates() {
     addDocTemplate(std::make_unique<CSDIDocTemplate>(104, QStringLiteral("Quavolo\n\n\n\n\n\n"),
                                                      C8View::staticMetaObject,
                                                      [this](QWidget* parent) { return new C8View(melody_, parent); }));
+}
+
+void CSdiMultiApp::registerComponents() {
+    RegisterMissingComponents(ComponentDirectory(applicationDirPath().toStdString()), std::cerr);
 }
 
 bool CSdiMultiApp::createMainFrame() {

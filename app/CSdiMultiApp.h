@@ -41,6 +41,10 @@ public:
     // The pieces of start-up, for the tests as well.
     void initProfile();
     void registerTemplates();
+    // Registers the components installed beside the program (the note player,
+    // the piano keyboard) whose registration is missing or stale; problems go
+    // to standard error.
+    void registerComponents();
     // The first New: the document, the main window and its views. False when
     // the main window cannot be made.
     bool createMainFrame();

@@ -6,7 +6,9 @@
 #include "app/Commands.h"
 #include "phones/PhoneStyles.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/messages/MessageBox.h"
 #include "platform/qt/QtDeviceContext.h"
+#include "views/CMyTree.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <iostream>
 
 namespace qv {
 namespace {
@@ -303,6 +306,22 @@ void CMainFrame::popUpPhoneMenu() {
     QToolBar* bar = toolBar(Bar::kStyle);
     if (!bar || !phonePopup_) return;
     phonePopup_->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+}
+
+bool CMainFrame::createPianoBar() {
+    auto* bar = new CMyTree(this);
+    std::string why;
+    if (!bar->Create(this, kPianoBar, Qt::BottomDockWidgetArea, kPianoBarTemplate, &why)) {
+        delete bar;
+        const std::string text = "The piano keyboard cannot be created, so Quavolo cannot start.\n\n" + why +
+                                 "\n\nInstalling Quavolo again, or running \"quavolo-cli regsvr\" on the library, may "
+                                 "repair its registration.";
+        std::cerr << "quavolo: the piano keyboard cannot be created: " << why << '\n';
+        ShowMessage(text, MessageIcon::Error);
+        return false;
+    }
+    pianoBar_ = bar;
+    return true;
 }
 
 } // namespace qv

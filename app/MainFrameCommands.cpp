@@ -17,6 +17,7 @@
 #include "platform/qt/MessageBridge.h"
 #include "sound/MelodyPlayer.h"
 #include "views/C8View.h"
+#include "views/CMyTree.h"
 #include "views/MidiDevice.h"
 #include "views/RollView.h"
 
@@ -303,6 +304,7 @@ void CMainFrame::onPlay() {
     if (melody_.lastIndex <= 0) return;
     if (!player_->Play()) return;
     playButtonGrey_ = true;
+    if (pianoBar_) pianoBar_->Clavora().SetIsPlay(true);
     statusBar()->clearMessage(); // an earlier playback's failure
     qt::SendMessage(this, msg::kPlayState, 0, 0);
 }
@@ -312,6 +314,7 @@ void CMainFrame::onPlay() {
 void CMainFrame::onStop() {
     player_->Stop();
     playButtonGrey_ = false;
+    if (pianoBar_) pianoBar_->Clavora().SetIsPlay(false);
 }
 
 void CMainFrame::onMidiDevice() {

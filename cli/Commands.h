@@ -30,6 +30,7 @@ int RunChannels(Args& args);
 int RunDevices(Args& args);
 int RunPlay(Args& args);
 int RunRender(Args& args);
+int RunRegsvr(Args& args);
 
 // Every subcommand, in the order --help lists them.
 inline constexpr Command kCommands[] = {
@@ -56,6 +57,9 @@ inline constexpr Command kCommands[] = {
      RunPlay},
     {"render", "INPUT -o FILE.wav [--voice V]", "render the melody as playback sounds it, as a 44.1 kHz WAV file",
      RunRender},
+    {"regsvr", "[-u] LIBRARY",
+     "register a component library (libsonette.so, libclavora.so) in the registry, or with -u remove it",
+     RunRegsvr},
 };
 
 // The view width option shared by the drawing subcommands (pixels).

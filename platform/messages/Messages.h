@@ -9,6 +9,8 @@ namespace qv::msg {
 
 constexpr std::uint32_t kWmUser = 0x400;
 
+// a dialog bar to itself once it exists: run its data exchange.
+constexpr std::uint32_t kInitDialogBar = kWmUser + 1;     // 0x401
 // main window -> note editor. wParam 1: new melody, 0: rebuilt elsewhere.
 constexpr std::uint32_t kReload = kWmUser + 100;          // 0x464
 // document after loading, channel commands -> main window. wParam range start, lParam range end.

@@ -152,6 +152,7 @@ inline void ForgetStoredSettings() {
         qv::test::ForgetStoredSettings();                                                                      \
         app.initProfile();                                                                                     \
         app.registerTemplates();                                                                               \
+        app.registerComponents();                                                                              \
         qv::CSplashWnd::enableSplashScreen(false);                                                             \
         TestClass test(app);                                                                                   \
         return QTest::qExec(&test, argc, argv);                                                                \

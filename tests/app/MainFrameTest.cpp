@@ -281,7 +281,9 @@ void MainFrameTest::phoneStyleIsStoredAndChecked() {
 
 void MainFrameTest::firstStartStoresEricsson() {
     app_.destroyMainFrame();
+    // A first start: an empty registry, in which the start registers the components.
     QFile::remove(QString::fromLocal8Bit(qgetenv("QUAVOLO_REGISTRY")));
+    app_.registerComponents();
     makeFrame();
     QCOMPARE(frame().phoneStyle(), 0);
     QVERIFY(frame().action(cmd::kFirstPhoneStyle)->isChecked());
@@ -441,7 +443,7 @@ void MainFrameTest::messagesForwardedToTheEditor() {
     if (sheet) frame().onCommand(cmd::kExportKeyPresses);
     QCOMPARE(frame().sheetMode(), sheet);
     melody().isPlaying = playing ? 1 : 0;
-    melody().pianoAddMode = 1;
+    melody().pianoAddMode = 0;
     MessageSpy spy(frame().editorView());
 
     // As another part of the program would send it: through the event queue.
@@ -461,8 +463,8 @@ void MainFrameTest::messagesForwardedToTheEditor() {
         QCOMPARE(qlonglong(got[0].lParam), forwardedL);
         QCOMPARE(frame().activeView(), frame().editorView());
     }
-    // The piano's add mode is read with every key; no piano control is hosted.
-    if (msg == msg::kPianoKey && result == 1) QCOMPARE(melody().pianoAddMode, 0);
+    // The piano's add mode is read with every key taken: "Add" is selected at start.
+    if (msg == msg::kPianoKey) QCOMPARE(melody().pianoAddMode, result == 1 ? 1 : 0);
 }
 
 void MainFrameTest::statusBarShowsTheNoteCount() {

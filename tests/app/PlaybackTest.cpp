@@ -12,6 +12,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/midi/MidiErrors.h"
 #include "platform/midi/RecordingMidi.h"
+#include "platform/registry/Registry.h"
 #include "platform/registry/RegistryStore.h"
 #include "sound/MelodyPlayer.h"
 #include "views/MidiDevice.h"
@@ -417,7 +418,8 @@ void PlaybackTest::deviceDialogSelection() {
     for (const QString& name : devices) names.push_back(name.toStdString());
     recording::Install(Devices(names));
     if (stored == kMissing) {
-        QFile::remove(QString::fromLocal8Bit(qgetenv("QUAVOLO_REGISTRY")));
+        // A first start: the key is not there (the components' keys are).
+        reg::RegDeleteTreeA(reg::HKEY_LOCAL_MACHINE, kMidiDeviceKey);
         QVERIFY(!RegistryText().contains(QStringLiteral("MidiDevice")));
     } else {
         QVERIFY(StoreMidiDevice(stored));

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <initializer_list>
+#include <optional>
+#include <vector>
 #include <string>
 #include <utility>
 #include <sys/wait.h>
@@ -72,6 +74,27 @@ inline std::string DocumentBytes(std::initializer_list<std::pair<int, int>> reco
     }
     return bytes;
 }
+
+// Sets environment variables for the programs this test starts, and puts them back.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, std::string>> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            ::setenv(name, value.c_str(), 1);
+        }
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, old] : saved_) {
+            if (old) ::setenv(name, old->c_str(), 1);
+            else ::unsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
 
 // A command line that is wrong: exit status 2 and message on standard error.
 struct UsageCase {

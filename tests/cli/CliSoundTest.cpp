@@ -19,30 +19,10 @@ namespace qv {
 namespace {
 
 using test::ReadAll;
+using test::ScopedEnv;
 using test::RunCli;
 using test::TempPath;
 using test::WriteAll;
-
-// Sets environment variables for the programs this test starts, and puts them back.
-class ScopedEnv {
-public:
-    ScopedEnv(std::initializer_list<std::pair<const char*, std::string>> values) {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            ::setenv(name, value.c_str(), 1);
-        }
-    }
-    ~ScopedEnv() {
-        for (const auto& [name, old] : saved_) {
-            if (old) ::setenv(name, old->c_str(), 1);
-            else ::unsetenv(name);
-        }
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
 
 class CliSound : public ::testing::Test {
 protected:

@@ -1,0 +1,24 @@
+#pragma once
+// The piano-keyboard bar at the bottom of the main window: template 303 with
+// the piano control (id 1048), bound to its wrapper by data exchange.
+
+#include "views/CDialogBarEx.h"
+#include "views/C_Clavora.h"
+
+namespace qv {
+
+class CMyTree : public CDialogBarEx {
+    Q_OBJECT
+public:
+    using CDialogBarEx::CDialogBarEx;
+    // Unbound until the bar has run its data exchange, shortly after Create.
+    C_Clavora& Clavora() { return m_clavora; }
+
+protected:
+    void DoDataExchange() override { m_clavora.Attach(Site(kPianoControlId)); }
+
+private:
+    C_Clavora m_clavora;
+};
+
+} // namespace qv
