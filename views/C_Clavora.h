@@ -18,8 +18,8 @@ public:
     bool Create(const QString& name, const QRect& rect, QWidget* parent, int id, std::string* why = nullptr);
     // Binds the wrapper to a control a container made; null unbinds.
     void Attach(ControlSite* site) { site_ = site; }
-    bool IsBound() const { return site() != nullptr; }
-    QWidget* Window() const { return site() ? site()->Window() : nullptr; }
+    bool IsBound() const { return site_ != nullptr; }
+    QWidget* Window() const { return site_ ? site_->Window() : nullptr; }
 
     // The control's "Add" option; false while unbound or when the control
     // cannot answer.
@@ -28,10 +28,8 @@ public:
     void SetIsPlay(bool playing);
 
 private:
-    ControlSite* site() const { return site_ ? site_ : (own_.IsCreated() ? const_cast<ControlSite*>(&own_) : nullptr); }
-
-    ControlSite own_;
-    ControlSite* site_ = nullptr;
+    ControlSite own_;               // the control Create made
+    ControlSite* site_ = nullptr;   // the bound control: own_ or a container's
 };
 
 } // namespace qv

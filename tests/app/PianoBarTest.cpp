@@ -39,6 +39,7 @@ private slots:
     void keysEnterNotes_data();
     void keysEnterNotes();
     void playAndStopTellTheControl();
+    void theWrapperCanMakeItsOwnControl();
     void startFailsSayingWhyWhenTheControlCannotBeMade();
 
 private:
@@ -137,6 +138,26 @@ void PianoBarTest::playAndStopTellTheControl() {
     frame().onCommand(cmd::kStop);
     QVERIFY(com::SUCCEEDED(site->GetProperty(clavora::DISPID_IsPlay, isPlay)));
     QCOMPARE(isPlay, com::Variant::Bool(false));
+}
+
+void PianoBarTest::theWrapperCanMakeItsOwnControl() {
+    QWidget parent;
+    C_Clavora wrapper;
+    QVERIFY(!wrapper.IsBound());
+    QVERIFY(!wrapper.GetAddStyle());
+    std::string why;
+    QVERIFY2(wrapper.Create(QStringLiteral("Piano"), QRect(0, 0, 400, 60), &parent, 77, &why), why.c_str());
+    QVERIFY(wrapper.IsBound());
+    QCOMPARE(wrapper.Window()->parentWidget(), &parent);
+    QCOMPARE(wrapper.Window()->geometry(), QRect(0, 0, 400, 60));
+    QVERIFY(wrapper.GetAddStyle());
+    // While the melody plays, its keys do nothing.
+    wrapper.SetIsPlay(true);
+    auto* key = wrapper.Window()->findChild<QWidget*>(QStringLiteral("KeyButton3"));
+    QVERIFY(key);
+    const std::size_t sent = midi::recording::Messages().size();
+    QTest::mouseClick(key, Qt::LeftButton);
+    QCOMPARE(midi::recording::Messages().size(), sent);
 }
 
 void PianoBarTest::startFailsSayingWhyWhenTheControlCannotBeMade() {
