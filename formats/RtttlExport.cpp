@@ -2,6 +2,7 @@
 
 #include "formats/Rtttl.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -94,7 +95,9 @@ bool ChangeRtttlTempo(MfcMidiFile& m, std::string_view bpmText) {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bpm);
     if (error != std::errc() || end != digits.data() + digits.size()) return false;
     if (bpm < 1 || bpm > kRtttlMaxBeats) return false;
-    m.tempo = float(kMicrosecondsPerMinute / bpm);
+    // A playback may be reading the tempo on its worker thread (a change
+    // applies to the notes still to come).
+    std::atomic_ref<float>(m.tempo).store(float(kMicrosecondsPerMinute / bpm), std::memory_order_relaxed);
     return true;
 }
 
