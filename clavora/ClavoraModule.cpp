@@ -55,27 +55,15 @@ using namespace qv;
 CLAVORA_EXPORT com::HRESULT DllCanUnloadNow() { return clavora::module.CanUnloadNow(); }
 
 CLAVORA_EXPORT com::HRESULT DllGetClassObject(const com::CLSID& clsid, const com::IID& iid, void** object) {
-    if (!object) return com::E_POINTER;
-    *object = nullptr;
-    if (!(clsid == clavora::CLSID_Clavora)) return com::CLASS_E_CLASSNOTAVAILABLE;
-    return com::ClassFactory::Get(clavora::module, &com::CreateObject<clavora::Clavora>, iid, object);
+    return com::GetClassObjectOf<clavora::Clavora>(clavora::module, clavora::CLSID_Clavora, clsid, iid, object);
 }
 
 CLAVORA_EXPORT com::HRESULT DllRegisterServer() {
-    const std::string path = clavora::module.Path();
-    if (path.empty()) return com::SELFREG_E_CLASS;
-    if (com::FAILED(com::UpdateRegistryFromScript(clavora::kRegistrarScript, {{"MODULE", path}}, true)))
-        return com::SELFREG_E_CLASS;
-    return com::RegisterTypeLibrary(clavora::PianoTypeLibrary(), path);
+    return com::UpdateServerRegistration(clavora::module.Path(), clavora::kRegistrarScript, clavora::PianoTypeLibrary(),
+                                         true);
 }
 
-// Removes the type library's keys, then the class's; both are attempted
-// whatever the first gives.
 CLAVORA_EXPORT com::HRESULT DllUnregisterServer() {
-    const com::HRESULT typeLibrary = com::UnregisterTypeLibrary(clavora::PianoTypeLibrary());
-    const std::string path = clavora::module.Path();
-    const com::HRESULT classes =
-        com::UpdateRegistryFromScript(clavora::kRegistrarScript, {{"MODULE", path}}, false);
-    if (com::FAILED(classes)) return com::SELFREG_E_CLASS;
-    return typeLibrary;
+    return com::UpdateServerRegistration(clavora::module.Path(), clavora::kRegistrarScript, clavora::PianoTypeLibrary(),
+                                         false);
 }

@@ -54,27 +54,13 @@ SONETTE_EXPORT com::HRESULT DllCanUnloadNow() { return theModule.CanUnloadNow();
 
 // The class factory of PlayNote; CLASS_E_CLASSNOTAVAILABLE for any other class.
 SONETTE_EXPORT com::HRESULT DllGetClassObject(const com::CLSID& clsid, const com::IID& iid, void** object) {
-    if (!object) return com::E_POINTER;
-    *object = nullptr;
-    if (!(clsid == sonette::CLSID_PlayNote)) return com::CLASS_E_CLASSNOTAVAILABLE;
-    return com::ClassFactory::Get(theModule, &com::CreateObject<sonette::PlayNote>, iid, object);
+    return com::GetClassObjectOf<sonette::PlayNote>(theModule, sonette::CLSID_PlayNote, clsid, iid, object);
 }
 
-// SELFREG_E_CLASS when the class's keys cannot be written (or the library
-// cannot tell its own path), SELFREG_E_TYPELIB when the type library's cannot.
 SONETTE_EXPORT com::HRESULT DllRegisterServer() {
-    const std::string path = theModule.Path();
-    if (path.empty()) return com::SELFREG_E_CLASS;
-    if (com::FAILED(com::UpdateRegistryFromScript(kRegistrarScript, {{"MODULE", path}}, true)))
-        return com::SELFREG_E_CLASS;
-    return com::RegisterTypeLibrary(sonette::SonetteTypeLibrary(), path);
+    return com::UpdateServerRegistration(theModule.Path(), kRegistrarScript, sonette::SonetteTypeLibrary(), true);
 }
 
-// Removes both as far as it can, and reports the first failure.
 SONETTE_EXPORT com::HRESULT DllUnregisterServer() {
-    const com::HRESULT classes =
-        com::UpdateRegistryFromScript(kRegistrarScript, {{"MODULE", theModule.Path()}}, false);
-    const com::HRESULT typeLibrary = com::UnregisterTypeLibrary(sonette::SonetteTypeLibrary());
-    if (com::FAILED(classes)) return com::SELFREG_E_CLASS;
-    return typeLibrary;
+    return com::UpdateServerRegistration(theModule.Path(), kRegistrarScript, sonette::SonetteTypeLibrary(), false);
 }

@@ -127,4 +127,13 @@ private:
     std::uint32_t refs_ = 0;
 };
 
+// DllGetClassObject of a library serving the one class T as clsid.
+template <class T>
+HRESULT GetClassObjectOf(Module& module, const CLSID& served, const CLSID& clsid, const IID& iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!(clsid == served)) return CLASS_E_CLASSNOTAVAILABLE;
+    return ClassFactory::Get(module, &CreateObject<T>, iid, object);
+}
+
 } // namespace qv::com

@@ -397,4 +397,16 @@ HRESULT UnregisterTypeLibrary(const TypeLibraryInfo& library) {
     return FAILED(hr) ? SELFREG_E_TYPELIB : S_OK;
 }
 
+HRESULT UpdateServerRegistration(const std::string& modulePath, std::string_view script,
+                                 const TypeLibraryInfo& library, bool registering) {
+    const Replacements module{{"MODULE", modulePath}};
+    if (registering) {
+        if (modulePath.empty() || FAILED(UpdateRegistryFromScript(script, module, true))) return SELFREG_E_CLASS;
+        return RegisterTypeLibrary(library, modulePath);
+    }
+    const HRESULT classes = UpdateRegistryFromScript(script, module, false);
+    const HRESULT typeLibrary = UnregisterTypeLibrary(library);
+    return FAILED(classes) ? SELFREG_E_CLASS : typeLibrary;
+}
+
 } // namespace qv::com

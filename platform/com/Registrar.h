@@ -57,4 +57,13 @@ HRESULT UpdateRegistryFromScript(std::string_view script, const Replacements& re
 HRESULT RegisterTypeLibrary(const TypeLibraryInfo& library, const std::string& modulePath);
 HRESULT UnregisterTypeLibrary(const TypeLibraryInfo& library);
 
+// What DllRegisterServer and DllUnregisterServer of a component do: run its
+// script with %MODULE% the library's own path, and register its type library.
+// Registering stops at the first failure: SELFREG_E_CLASS when the script's
+// keys cannot be written (or the library cannot tell its path),
+// SELFREG_E_TYPELIB for the type library. Unregistering removes both as far
+// as it can and reports the first failure in the same terms.
+HRESULT UpdateServerRegistration(const std::string& modulePath, std::string_view script,
+                                 const TypeLibraryInfo& library, bool registering);
+
 } // namespace qv::com
