@@ -139,6 +139,13 @@ bool CMainFrame::create() {
     // 7. The piano-keyboard bar.
     if (!createPianoBar()) return false;
     importRtttl_ = new ImportRtttl(melody_, this);
+    // The pasted text replaces the melody as a new document, after the
+    // question whether to save changes.
+    importRtttl_->beforeReplace = [this] {
+        if (!newMelody()) return false;
+        leaveSheet();
+        return true;
+    };
 
     // 5. Settings into the frame and the melody; the width to lay out for.
     phoneStyle_ = LoadPhoneStyle();
@@ -323,6 +330,7 @@ void CMainFrame::onRange(int start, int end) {
         return;
     }
     importPath_.clear();
+    pressedChannel_ = 0;
     rebuildFromSource();
 }
 
@@ -355,6 +363,7 @@ void CMainFrame::resetMelody() {
     rangeEnd_ = kRangeWidth;
     melody_.fromDocument = 0;
     importPath_.clear();
+    pressedChannel_ = 0;
     melody_.Reset();
 }
 

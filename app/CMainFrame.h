@@ -94,11 +94,13 @@ public:
     CMyTree* pianoBar() const { return pianoBar_; }
     bool pianoAddStyle() const;
 
-    // Save As without its dialog: a path with ".txt" in it (after its first
-    // two characters, in any case) gets the key presses as text, any other the
-    // melody as a MIDI file. Failures are reported, naming the file, and leave
-    // any old file as it was; false then.
+    // Save As without its dialog: a path ending in ".qvo" (in any case) gets
+    // the document, which then is that file; any other with ".txt" in it
+    // (after its first two characters, in any case) the key presses as text;
+    // any other the melody as a MIDI file. Failures are reported, naming the
+    // file, and leave any old file as it was; false then.
     bool saveMelodyAs(const QString& path);
+    static bool savesDocument(const QString& path);
     static bool savesKeyPressText(const QString& path);
 
     // What an opened or dropped file is taken for, by its extension (in any

@@ -124,9 +124,7 @@ bool CSdiMultiApp::listenForShellOpen(const QString& serverName) {
 bool CSdiMultiApp::openDocumentFile(const QString& path) {
     if (!frame_ || !document_) return false;
     if (CMainFrame::kindOfFile(path) != CMainFrame::FileKind::kDocument) return frame_->importFile(path);
-    if (!document_->saveModified()) return false;
-    document_->onNewDocument();
-    const bool opened = document_->onOpenDocument(path);
+    const bool opened = document_->openDocument(path);
     frame_->updateCommandUi();
     return opened;
 }

@@ -33,16 +33,20 @@ void CSdiMultiDoc::setPathName(const QString& path) {
 void CSdiMultiDoc::onNewDocument() {
     image_.DeleteContents();
     modified_ = false;
+    unchangedImport_ = false;
     setPathName({});
 }
 
-bool CSdiMultiDoc::onOpenDocument(const QString& path) {
-    melody_.fromDocument = 1;
-    const std::string problem = image_.LoadFile(path.toStdString(), melody_, mainWindow_);
-    if (!problem.empty()) {
+bool CSdiMultiDoc::openDocument(const QString& path) {
+    std::vector<std::uint32_t> words;
+    if (const std::string problem = MelodyDocument::ReadFile(path.toStdString(), words); !problem.empty()) {
         ShowMessage("The document could not be opened.\n" + problem, MessageIcon::Error);
         return false;
     }
+    if (!saveModified()) return false;
+    onNewDocument();
+    melody_.fromDocument = 1;
+    image_.Apply(std::move(words), melody_, mainWindow_);
     modified_ = false;
     setPathName(path);
     emit fileUsed(path_);

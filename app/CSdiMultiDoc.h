@@ -31,7 +31,21 @@ public:
     void setDialogParent(QWidget* parent);
 
     bool isModified() const { return modified_; }
-    void setModifiedFlag(bool modified = true) { modified_ = modified; }
+    // Any change of the melody sets the flag; a save or New clears it.
+    void setModifiedFlag(bool modified = true) {
+        modified_ = modified;
+        unchangedImport_ = false;
+    }
+    // An import has just replaced the melody: the document is new and
+    // unsaved, and modified when the import brought notes.
+    void setImported(bool holdsNotes) {
+        modified_ = holdsNotes;
+        unchangedImport_ = true;
+    }
+    // Whether the melody holds changes that reading it again from its source
+    // (its file, or another channel of the imported MIDI file) would lose:
+    // modified, and changed since it was imported.
+    bool hasChangesSinceRead() const { return modified_ && !unchangedImport_; }
 
     // The file the document was read from or last saved to; empty for a new one.
     QString pathName() const { return path_; }
@@ -44,9 +58,12 @@ public:
     // The framework's new-document step: the words are emptied, the flag is
     // cleared and the document has no file. The melody is left alone.
     void onNewDocument();
-    // Marks the melody as coming from a document, then reads path. A failure
-    // is reported to the user; the melody then keeps its notes.
-    bool onOpenDocument(const QString& path);
+    // Open: reads path and checks that it holds a melody, then asks whether
+    // to save changes, then makes the file's melody the document's (marked as
+    // coming from a document). A file that cannot be read or holds no melody
+    // is reported, naming it; nothing changes then (melody, path, title,
+    // modified flag), as when the user cancels the question.
+    bool openDocument(const QString& path);
     // Writes the melody to path, replacing it atomically: a failure is
     // reported and leaves the old file as it was.
     bool onSaveDocument(const QString& path);
@@ -79,6 +96,7 @@ private:
     QPointer<QWidget> dialogParent_;
     QString path_;
     bool modified_ = false;
+    bool unchangedImport_ = false; // the melody is as an import left it
 };
 
 } // namespace qv

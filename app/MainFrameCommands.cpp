@@ -30,6 +30,7 @@
 #include <QStatusBar>
 
 #include <memory>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -39,6 +40,16 @@ constexpr std::string_view kTooFewNotes = "Too few notes!";
 constexpr int kMinLastIndex = 3;
 
 bool IsChannel(int channel) { return channel >= 1 && channel <= 16; }
+
+// Whether an imported melody brought anything worth saving: a note or a rest
+// with a length.
+bool HoldsNotes(const MfcMidiFile& melody) {
+    for (int r = 0; r < melody.RecordCount(); ++r) {
+        const NoteEvent& record = melody.events[std::size_t(r)];
+        if (!record.isRest() || record.duration != 0) return true;
+    }
+    return false;
+}
 
 // Larger files are no ring tones; they are not read into memory.
 constexpr qint64 kMaxRtttlFileSize = 1 << 20;
@@ -199,6 +210,7 @@ void CMainFrame::importMidi(const QString& path) {
     channelIndex_ = melody_.currentChannel - 1;
     applyImportRange();
     document_.image().docWords = melody_.words;
+    document_.setImported(HoldsNotes(melody_));
     setSpeedChoice(1);
 }
 
@@ -243,24 +255,16 @@ bool CMainFrame::importRtttlFile(const QString& path) {
         message += "\n\n" + path.toStdString() + ": " + problem;
         ShowMessage(message);
     };
-    // The text is read on a new melody. Try it on one of its own first, so a
-    // text that cannot be read costs the user nothing.
-    {
-        auto trial = std::make_unique<MfcMidiFile>();
-        trial->viewWidth = melody_.viewWidth;
-        std::string problem;
-        if (formats::ParseRtttl(*trial, text, &problem) != formats::RtttlResult::Ok) {
-            report(problem);
-            return false;
-        }
-    }
-    if (!newMelody()) return false;
-    leaveSheet();
+    // The text is read on a new melody. Check it first, so a text that cannot
+    // be read costs the user nothing.
     std::string problem;
-    if (formats::ParseRtttl(melody_, text, &problem) != formats::RtttlResult::Ok) {
+    if (formats::CheckRtttl(text, &problem) != formats::RtttlResult::Ok) {
         report(problem);
         return false;
     }
+    if (!newMelody()) return false;
+    leaveSheet();
+    formats::ParseRtttl(melody_, text);
     showRtttlImported();
     return true;
 }
@@ -271,18 +275,22 @@ void CMainFrame::leaveSheet() {
     sheetMode_ = false;
 }
 
+// Another channel of the imported file replaces the melody: a new import, as
+// unsaved as the first (a document saved from the first keeps its notes).
 void CMainFrame::onChannel(int id) {
-    if (document_.isModified() && (melody_.fromDocument || melody_.fromMidi)) {
+    if (document_.hasChangesSinceRead() && (melody_.fromDocument || melody_.fromMidi)) {
         if (ShowMessage("Changes will be lost,please save it to a file.\r\n Do you want to continue ?",
                         MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes)
             return;
-        document_.setModifiedFlag(false);
     }
+    document_.onNewDocument();
     pressedChannel_ = 0;
     melody_.currentChannel = id - cmd::kChannel1 + 1;
     channelIndex_ = melody_.currentChannel - 1;
     handleMessage(msg::kRange, std::uintptr_t(rangeStart_), rangeEnd_);
     pressedChannel_ = melody_.currentChannel;
+    document_.image().docWords = melody_.words;
+    document_.setImported(HoldsNotes(melody_));
     setSpeedChoice(1);
 }
 
@@ -331,6 +339,7 @@ void CMainFrame::onImportRtttl() {
 }
 
 void CMainFrame::showRtttlImported() {
+    document_.setImported(HoldsNotes(melody_));
     showEditorReloaded(0);
     showNoteCount(melody_.shownNoteCount);
     setWindowTitle(QStringLiteral("Import RTTTL format-Quavolo "));
@@ -353,25 +362,38 @@ void CMainFrame::onExportRtttl() {
 }
 
 void CMainFrame::onSaveAs() {
-    const QString midiFilter = QStringLiteral("Nokia MIDI (*.mid)");
-    const QString textFilter = QStringLiteral("text Files (*.txt)");
+    // Each filter with the extension a bare name gets under it.
+    const std::pair<QString, QString> kinds[] = {
+        {QStringLiteral("Quavolo Document (*.qvo)"), QStringLiteral("qvo")},
+        {QStringLiteral("Nokia MIDI (*.mid)"), QStringLiteral("mid")},
+        {QStringLiteral("text Files (*.txt)"), QStringLiteral("txt")},
+    };
     QFileDialog dialog(this, QStringLiteral("Save As"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({midiFilter, textFilter});
-    dialog.setDefaultSuffix(QStringLiteral("mid"));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, textFilter](const QString& filter) {
-        dialog.setDefaultSuffix(filter == textFilter ? QStringLiteral("txt") : QStringLiteral("mid"));
+    QStringList filters;
+    for (const auto& kind : kinds) filters.append(kind.first);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(kinds[0].second);
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &kinds](const QString& filter) {
+        for (const auto& kind : kinds)
+            if (kind.first == filter) dialog.setDefaultSuffix(kind.second);
     });
     if (!document_.pathName().isEmpty()) dialog.setDirectory(QFileInfo(document_.pathName()).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     saveMelodyAs(dialog.selectedFiles().constFirst());
 }
 
+bool CMainFrame::savesDocument(const QString& path) {
+    return path.endsWith(QStringLiteral(".qvo"), Qt::CaseInsensitive);
+}
+
 bool CMainFrame::savesKeyPressText(const QString& path) {
-    return path.indexOf(QStringLiteral(".txt"), 2, Qt::CaseInsensitive) >= 0;
+    return !savesDocument(path) && path.indexOf(QStringLiteral(".txt"), 2, Qt::CaseInsensitive) >= 0;
 }
 
 bool CMainFrame::saveMelodyAs(const QString& path) {
+    // The document itself, which from now on is that file.
+    if (savesDocument(path)) return document_.onSaveDocument(path);
     const std::string file = path.toStdString();
     if (savesKeyPressText(path)) {
         const std::string problem = phones::exportKeyPressText(melody_, file);

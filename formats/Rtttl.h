@@ -90,4 +90,8 @@ enum class RtttlResult {
 // is emptied.
 RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view text, std::string* problem = nullptr);
 
+// Whether ParseRtttl would read the text, without touching any melody: what a
+// caller asks before it gives up the melody the text is to replace.
+RtttlResult CheckRtttl(std::string_view text, std::string* problem = nullptr);
+
 } // namespace qv::formats

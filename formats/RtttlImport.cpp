@@ -5,6 +5,7 @@
 #include "formats/Rtttl.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -238,6 +239,12 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
     m.LayoutNotation();
     if (problem) problem->clear();
     return RtttlResult::Ok;
+}
+
+RtttlResult CheckRtttl(std::string_view text, std::string* problem) {
+    // Success and failure do not depend on the melody read into.
+    const auto trial = std::make_unique<MfcMidiFile>();
+    return ParseRtttl(*trial, text, problem);
 }
 
 } // namespace qv::formats

@@ -20,8 +20,8 @@ constexpr std::size_t kMaxImageWords = 2 + std::size_t(MfcMidiFile::kMaxRecords)
 
 } // namespace
 
-std::string MelodyDocument::Load(std::istream& in, MfcMidiFile& melody, MessageTarget* mainWindow) {
-    std::vector<std::uint32_t> image;
+std::string MelodyDocument::Read(std::istream& in, std::vector<std::uint32_t>& image) {
+    image.clear();
     unsigned char bytes[4];
     while (in.read(reinterpret_cast<char*>(bytes), 4)) {
         if (image.size() == kMaxImageWords)
@@ -31,11 +31,26 @@ std::string MelodyDocument::Load(std::istream& in, MfcMidiFile& melody, MessageT
                         std::uint32_t(bytes[3]) << 24);
     }
     if (in.bad()) return "it cannot be read";
-    if (std::string problem = MfcMidiFile::CheckWords(image); !problem.empty()) return problem;
+    return MfcMidiFile::CheckWords(image);
+}
 
+std::string MelodyDocument::ReadFile(const std::string& path, std::vector<std::uint32_t>& image) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return path + ": cannot open: " + std::strerror(errno);
+    std::string problem = Read(in, image);
+    return problem.empty() ? problem : path + ": " + problem;
+}
+
+void MelodyDocument::Apply(std::vector<std::uint32_t> image, MfcMidiFile& melody, MessageTarget* mainWindow) {
     docWords = image;
     melody.words = std::move(image);
     SendMessage(mainWindow, msg::kRange, 0, 0);
+}
+
+std::string MelodyDocument::Load(std::istream& in, MfcMidiFile& melody, MessageTarget* mainWindow) {
+    std::vector<std::uint32_t> image;
+    if (std::string problem = Read(in, image); !problem.empty()) return problem;
+    Apply(std::move(image), melody, mainWindow);
     return {};
 }
 
@@ -50,10 +65,10 @@ std::string MelodyDocument::Store(std::ostream& out, MfcMidiFile& melody) {
 }
 
 std::string MelodyDocument::LoadFile(const std::string& path, MfcMidiFile& melody, MessageTarget* mainWindow) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot open: " + std::strerror(errno);
-    std::string problem = Load(in, melody, mainWindow);
-    return problem.empty() ? problem : path + ": " + problem;
+    std::vector<std::uint32_t> image;
+    if (std::string problem = ReadFile(path, image); !problem.empty()) return problem;
+    Apply(std::move(image), melody, mainWindow);
+    return {};
 }
 
 std::string MelodyDocument::StoreFile(const std::string& path, MfcMidiFile& melody) {

@@ -22,11 +22,18 @@ public:
     void DeleteContents() { docWords.clear(); }
 
     // Reads words until the end of the stream (the bytes of an incomplete
-    // last word are dropped). When they form a melody image, copies them into
-    // the melody's words and sends the range message (0, 0) to mainWindow,
-    // which rebuilds the melody from them. Returns an empty string on success,
-    // else what is wrong; the melody and its words are then untouched and no
-    // message is sent.
+    // last word are dropped) into image and checks that they form a melody
+    // (MfcMidiFile::CheckWords). Returns an empty string, or what is wrong.
+    static std::string Read(std::istream& in, std::vector<std::uint32_t>& image);
+    // The same for a file; errors name the file.
+    static std::string ReadFile(const std::string& path, std::vector<std::uint32_t>& image);
+    // Takes an image that Read accepted: copies it into docWords and the
+    // melody's words and sends the range message (0, 0) to mainWindow, which
+    // rebuilds the melody from them.
+    void Apply(std::vector<std::uint32_t> image, MfcMidiFile& melody, MessageTarget* mainWindow);
+
+    // Read, then Apply. On failure the melody and its words are untouched and
+    // no message is sent.
     std::string Load(std::istream& in, MfcMidiFile& melody, MessageTarget* mainWindow);
     // StoreWords, keep a copy, then write every word. Returns an error text or "".
     std::string Store(std::ostream& out, MfcMidiFile& melody);

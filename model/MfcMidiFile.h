@@ -105,8 +105,16 @@ public:
     // (see CheckWords).
     bool LoadWords();
 
-    // Why words cannot be loaded, or an empty string when they can: an image
-    // needs the two header words and at most kMaxRecords records.
+    // The largest time base a stored melody can have: an RTTTL tempo b
+    // becomes the ticks per quarter note, and b goes up to 60,000,000.
+    static constexpr std::uint32_t kMaxStoredTicksPerQuarter = 60'000'000;
+
+    // Why words cannot be loaded, or an empty string when they can. An image
+    // needs the two header words (a time base of 1..kMaxStoredTicksPerQuarter,
+    // a tempo above 0) and at most kMaxRecords records, whose note-on and
+    // note-off words are 0 or note messages as this program writes them. Any
+    // other bytes (a text, a picture, random data) are "not a Quavolo melody
+    // file", which the text then says.
     static std::string CheckWords(const std::vector<std::uint32_t>& words);
 
     // Record count as the document stores it: lastIndex + 1, never negative.

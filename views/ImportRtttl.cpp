@@ -43,12 +43,14 @@ void ImportRtttl::accept() {
     const std::string text = text_->toPlainText().toStdString();
     if (text.empty()) return;
     std::string problem;
-    if (formats::ParseRtttl(melody_, text, &problem) != formats::RtttlResult::Ok) {
+    if (formats::CheckRtttl(text, &problem) != formats::RtttlResult::Ok) {
         std::string message(formats::kRtttlReadError);
         if (!problem.empty()) message += "\n\n" + problem;
         ShowMessage(message);
         return;
     }
+    if (beforeReplace && !beforeReplace()) return;
+    formats::ParseRtttl(melody_, text);
     QDialog::accept();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QPlainTextEdit;
 
 namespace qv {
@@ -20,6 +22,12 @@ public:
     void accept() override;
 
     QPlainTextEdit* textEdit() const { return text_; }
+
+    // Called once the text is known to read, before the melody is given up
+    // for it; false keeps the melody and the dialog open (the user cancelled
+    // the question whether to save changes, say). Unset: the text is read at
+    // once.
+    std::function<bool()> beforeReplace;
 
 private:
     MfcMidiFile& melody_;

@@ -158,31 +158,89 @@ void DocumentTest::failedSaveKeepsTheOldFile() {
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 1); // no temporary file left behind
 }
 
+namespace {
+
+QByteArray Words(std::initializer_list<quint32> words) {
+    QByteArray bytes;
+    for (const quint32 w : words)
+        for (int i = 0; i < 4; ++i) bytes.append(char((w >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+// 3000 bytes of noise, the same every run.
+QByteArray RandomBytes() {
+    QByteArray bytes;
+    quint32 state = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes.append(char(state >> 24));
+    }
+    return bytes;
+}
+
+} // namespace
+
 void DocumentTest::failedOpenKeepsTheMelody_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("contents"); // empty: the file does not exist
-    QTest::newRow("missing") << QStringLiteral("gone.qvo") << QByteArray();
-    QTest::newRow("shorter than its header") << QStringLiteral("short.qvo") << QByteArray("\x78\0\0\0", 4);
+    QTest::addColumn<QString>("complaint");
+    const QByteArray header = Words({120, 500000});
+    QTest::newRow("missing") << QStringLiteral("gone.qvo") << QByteArray() << "cannot open";
+    QTest::newRow("shorter than its header") << QStringLiteral("short.qvo") << QByteArray("\x78\0\0\0", 4)
+                                             << "not a Quavolo melody file";
+    QTest::newRow("random bytes") << QStringLiteral("noise.qvo") << RandomBytes() << "not a Quavolo melody file";
+    QTest::newRow("a text named .qvo") << QStringLiteral("notes.qvo")
+                                       << QByteArray("Shopping list:\n- milk\n- bread\n- a new ring tone\n")
+                                       << "not a Quavolo melody file";
+    QTest::newRow("time base 0") << QStringLiteral("t0.qvo") << Words({0, 500000, 0, 0, 0, 0, 0, 0})
+                                 << "time base 0";
+    QTest::newRow("tempo 0") << QStringLiteral("tempo0.qvo") << Words({120, 0, 0, 0, 0, 0, 0, 0}) << "tempo is 0";
+    QTest::newRow("a note word that is no message")
+        << QStringLiteral("word.qvo") << header + Words({0, 0, 0x7F4890, 120, 0, 0x4890, 0, 0, 0x12345678, 60, 0, 0})
+        << "note 2 holds 0x12345678";
+    QTest::newRow("a key above 127") << QStringLiteral("key.qvo") << header + Words({0, 0, 0x7F8090, 120, 0, 0x8090})
+                                     << "note 1 holds 0x007F8090";
 }
 
+// A file that cannot be read, or holds no melody, is refused before anything
+// is asked or given up: the melody, its file, its title and its changes stay.
 void DocumentTest::failedOpenKeepsTheMelody() {
     QFETCH(QString, file);
     QFETCH(QByteArray, contents);
+    QFETCH(QString, complaint);
     if (!contents.isEmpty()) {
         QFile f(path(file));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contents);
     }
-    MakeMelody(melody(), 5);
+    const QByteArray mine = saveMelody("mine.qvo", 5);
+    QVERIFY(!mine.isEmpty());
+    QVERIFY(app_.openDocumentFile(path("mine.qvo")));
+    MakeMelody(melody(), 6); // an edit not saved yet
+    melody().fromDocument = 1;
+    document().setModifiedFlag(true);
+    const QString title = frame().windowTitle();
+    presenter_->shown.clear();
 
     QVERIFY(!app_.openDocumentFile(path(file)));
 
-    QCOMPARE(presenter_->shown.size(), std::size_t(1));
+    QCOMPARE(presenter_->shown.size(), std::size_t(1)); // no question whether to save first
     QCOMPARE(presenter_->shown[0].icon, MessageIcon::Error);
-    QVERIFY(presenter_->shown[0].text.find("could not be opened") != std::string::npos);
-    QCOMPARE(melody().lastIndex, 4);
-    QVERIFY(document().pathName().isEmpty());
-    QVERIFY(app_.recentFiles().isEmpty());
+    const std::string said = presenter_->shown[0].text;
+    QVERIFY2(said.find("could not be opened") != std::string::npos, said.c_str());
+    QVERIFY2(said.find(path(file).toStdString()) != std::string::npos, said.c_str());
+    QVERIFY2(said.find(complaint.toStdString()) != std::string::npos, said.c_str());
+    QCOMPARE(melody().lastIndex, 5);
+    QCOMPARE(melody().fromDocument, 1);
+    QCOMPARE(document().pathName(), path("mine.qvo"));
+    QVERIFY(document().isModified());
+    QCOMPARE(frame().windowTitle(), title);
+    QCOMPARE(app_.recentFiles(), QStringList({path("mine.qvo")}));
+    // Saving now writes the user's melody, where it came from.
+    QVERIFY(document().doFileSave());
+    QFile saved(path("mine.qvo"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.size(), 8 + 24 * 6);
 }
 
 void DocumentTest::recentFileThatIsGoneLeavesTheList() {
@@ -220,17 +278,24 @@ void DocumentTest::resizeKeepsEditsOfAnOpenedDocument() {
 
 void DocumentTest::saveAsWritesMidiOrText_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("text");
-    QTest::newRow("MIDI file") << QStringLiteral("tune.mid") << false;
-    QTest::newRow("text file") << QStringLiteral("keys.txt") << true;
-    QTest::newRow(".txt inside the name") << QStringLiteral("keys.txt.mid") << true;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("MIDI file") << QStringLiteral("tune.mid") << "midi";
+    QTest::newRow("text file") << QStringLiteral("keys.txt") << "text";
+    QTest::newRow(".txt inside the name") << QStringLiteral("keys.txt.mid") << "text";
+    QTest::newRow("document") << QStringLiteral("copy.qvo") << "document";
+    QTest::newRow("document, capitals") << QStringLiteral("COPY.QVO") << "document";
+    QTest::newRow("document with .txt inside") << QStringLiteral("keys.txt.qvo") << "document";
 }
 
 void DocumentTest::saveAsWritesMidiOrText() {
     QFETCH(QString, file);
-    QFETCH(bool, text);
-    QCOMPARE(CMainFrame::savesKeyPressText(path(file)), text);
+    QFETCH(QString, kind);
+    QCOMPARE(CMainFrame::savesKeyPressText(path(file)), kind == u"text");
+    QCOMPARE(CMainFrame::savesDocument(path(file)), kind == u"document");
     MakeMelody(melody(), 5);
+    melody().tempo = 400000.0f;
+    document().setModifiedFlag(true);
+    const auto records = melody().events;
 
     QVERIFY(frame().saveMelodyAs(path(file)));
 
@@ -241,10 +306,25 @@ void DocumentTest::saveAsWritesMidiOrText() {
     QFile saved(path(file));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
-    if (text) QCOMPARE(bytes.toStdString(), phones::KeyPressText(melody()));
-    else QVERIFY(bytes.startsWith("MThd"));
-    // Save As writes no document.
-    QVERIFY(document().pathName().isEmpty());
+    if (kind == u"text") QCOMPARE(bytes.toStdString(), phones::KeyPressText(melody()));
+    if (kind == u"midi") QVERIFY(bytes.startsWith("MThd"));
+    if (kind != u"document") {
+        // MIDI and key presses are exports: the document stays as it was.
+        QVERIFY(document().pathName().isEmpty());
+        QVERIFY(document().isModified());
+        return;
+    }
+    // The document is that file now, saved, and it opens as the same melody.
+    QCOMPARE(QFileInfo(document().pathName()).fileName(), file);
+    QVERIFY(!document().isModified());
+    QCOMPARE(frame().windowTitle(), file + QStringLiteral(" - Quavolo"));
+    QCOMPARE(bytes.size(), 8 + 24 * 5);
+    frame().onCommand(cmd::kNew);
+    QCOMPARE(melody().lastIndex, 0);
+    QVERIFY(app_.openDocumentFile(path(file)));
+    QCOMPARE(melody().lastIndex, 4);
+    QCOMPARE(melody().tempo, 400000.0f);
+    for (int k = 0; k < 5; ++k) QCOMPARE(melody().events[std::size_t(k)], records[std::size_t(k)]);
 }
 
 void DocumentTest::shellOpenReachesTheRunningEditor() {

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -129,6 +130,13 @@ QByteArray ThreeChannelFile() { return MidiFile({{2, 60, 12}, {3, 72, 15}, {5, 4
 
 int FirstKey(const MfcMidiFile& melody) { return melody.events[0].key(); }
 
+// The SHA-256 of a file's bytes; empty when it cannot be read.
+QByteArray FileHash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
 constexpr auto kGoodRtttl = "Test:d=4,o=6,b=112:8c,d7,4p,16e#.";
 
 } // namespace
@@ -151,6 +159,11 @@ private slots:
 
     void importRtttlKeepsTheDialogOpenUntilTheTextReads();
     void importRtttlStartsEmptyAndCancels();
+    void importRtttlAsksBeforeReplacingUnsavedEdits();
+    void importsMakeANewUnsavedDocument_data();
+    void importsMakeANewUnsavedDocument();
+    void otherMelodiesTurnTheChannelsOff_data();
+    void otherMelodiesTurnTheChannelsOff();
 
     void saveAsRule_data();
     void saveAsRule();
@@ -180,6 +193,10 @@ private:
     QString writeFile(const QString& name, const QByteArray& bytes);
     // Imports ThreeChannelFile through the command and its dialog.
     QString importThreeChannels();
+    // Replaces the melody as the user would: "dialog" (Import RTTTL with a
+    // good text), "rtttl" or "midi" (a file opened), "import midi" (Import
+    // MIDI of ThreeChannelFile), "document" (song.qvo opened) or "new".
+    bool bringIn(const QString& how);
     // As the user picks a speed in the combo.
     void chooseSpeed(int index) {
         frame().speedCombo()->setCurrentIndex(index);
@@ -198,6 +215,8 @@ void FileCommandsTest::init() {
     presenter_ = std::make_unique<RecordingPresenter>();
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
+    QSettings().remove(QStringLiteral("Recent File List"));
+    app_.initProfile();
     MakeMelody(melody(), 0);
     melody().fromDocument = 0;
     QVERIFY(test::ShowMainFrame(app_));
@@ -220,6 +239,26 @@ QString FileCommandsTest::importThreeChannels() {
     OnModal<QFileDialog> answer([&](QFileDialog& dialog) { Answer(dialog, file); });
     frame().onCommand(cmd::kImportMidi);
     return answer.came() ? file : QString();
+}
+
+bool FileCommandsTest::bringIn(const QString& how) {
+    if (how == u"dialog") {
+        OnModal<ImportRtttl> run([&](ImportRtttl& dialog) {
+            dialog.textEdit()->setPlainText(QString::fromLatin1(kGoodRtttl));
+            QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        frame().onCommand(cmd::kImportRtttl);
+        return run.came();
+    }
+    if (how == u"rtttl") return app_.openDocumentFile(writeFile(QStringLiteral("tune.rtttl"), kGoodRtttl));
+    if (how == u"midi") return app_.openDocumentFile(writeFile(QStringLiteral("three.mid"), ThreeChannelFile()));
+    if (how == u"import midi") return !importThreeChannels().isEmpty();
+    if (how == u"document") return app_.openDocumentFile(path(QStringLiteral("song.qvo")));
+    if (how == u"new") {
+        frame().onCommand(cmd::kNew);
+        return true;
+    }
+    return false;
 }
 
 // --- Export RTTTL -------------------------------------------------------------
@@ -377,9 +416,110 @@ void FileCommandsTest::importRtttlKeepsTheDialogOpenUntilTheTextReads() {
     QCOMPARE(frame().windowTitle(), QStringLiteral("Import RTTTL format-Quavolo "));
     QCOMPARE(frame().noteCountPane()->text(), QString::number(melody().shownNoteCount));
     QCOMPARE(frame().activeView(), frame().editorView());
+    // New first (a blank editor), then the imported notes.
     const auto reloads = spy.named(msg::kReload);
-    QCOMPARE(reloads.size(), std::size_t(1));
-    QCOMPARE(reloads[0].wParam, std::uintptr_t(0));
+    QCOMPARE(reloads.size(), std::size_t(2));
+    QCOMPARE(reloads[0].wParam, std::uintptr_t(1));
+    QCOMPARE(reloads[1].wParam, std::uintptr_t(0));
+    QVERIFY(document().pathName().isEmpty());
+    QVERIFY(document().isModified());
+}
+
+void FileCommandsTest::importRtttlAsksBeforeReplacingUnsavedEdits() {
+    MakeMelody(melody(), 5);
+    document().setModifiedFlag(true);
+    presenter_->answers = {MessageAnswer::Cancel, MessageAnswer::No};
+    bool openAfterCancel = false;
+    int notesAfterCancel = -1;
+    OnModal<ImportRtttl> run([&](ImportRtttl& dialog) {
+        dialog.textEdit()->setPlainText(QString::fromLatin1(kGoodRtttl));
+        QPushButton* ok = DialogButton(dialog, QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton); // Cancel: the edits and the pasted text both stay
+        openAfterCancel = dialog.isVisible();
+        notesAfterCancel = melody().lastIndex;
+        QTest::mouseClick(ok, Qt::LeftButton); // No: the edits are given up
+    });
+    frame().onCommand(cmd::kImportRtttl);
+
+    QVERIFY(run.came());
+    QVERIFY(openAfterCancel);
+    QCOMPARE(notesAfterCancel, 4);
+    QCOMPARE(presenter_->shown.size(), std::size_t(2));
+    for (const test::ShownMessage& asked : presenter_->shown)
+        QCOMPARE(asked.buttons, MessageButtons::YesNoCancel);
+    QCOMPARE(melody().lastIndex, 3);
+    QCOMPARE(melody().ticksPerQuarter, 112);
+}
+
+// However a tune comes in, it is a new document: saving asks for a name and
+// never writes over the document that was open before.
+void FileCommandsTest::importsMakeANewUnsavedDocument_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Import RTTTL") << "dialog";
+    QTest::newRow("RTTTL file opened") << "rtttl";
+    QTest::newRow("MIDI file opened") << "midi";
+    QTest::newRow("Import MIDI") << "import midi";
+}
+
+void FileCommandsTest::importsMakeANewUnsavedDocument() {
+    QFETCH(QString, how);
+    MakeMelody(melody(), 5);
+    QVERIFY(document().onSaveDocument(path(QStringLiteral("song.qvo"))));
+    QVERIFY(app_.openDocumentFile(path(QStringLiteral("song.qvo"))));
+    const QByteArray before = FileHash(path(QStringLiteral("song.qvo")));
+    QVERIFY(!before.isEmpty());
+
+    QVERIFY(bringIn(how));
+    QVERIFY(presenter_->shown.empty());
+    QVERIFY(melody().lastIndex > 0);
+    QVERIFY(document().pathName().isEmpty());
+    QVERIFY(document().isModified());
+    QCOMPARE(melody().fromDocument, 0);
+
+    QStringList asked;
+    document().askSavePath = [&asked](const QString& suggested) {
+        asked.append(suggested);
+        return QString(); // the user cancels the Save As dialog
+    };
+    frame().onCommand(cmd::kSave);
+    QCOMPARE(asked, QStringList({QStringLiteral("Untitled.qvo")}));
+    QCOMPARE(FileHash(path(QStringLiteral("song.qvo"))), before);
+    QVERIFY(document().isModified());
+}
+
+// A melody that is not the imported MIDI file's leaves no way back to that
+// file: no channel button, channel menu entry or speed choice brings it back.
+void FileCommandsTest::otherMelodiesTurnTheChannelsOff_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Import RTTTL") << "dialog";
+    QTest::newRow("RTTTL file opened") << "rtttl";
+    QTest::newRow("document opened") << "document";
+    QTest::newRow("New") << "new";
+}
+
+void FileCommandsTest::otherMelodiesTurnTheChannelsOff() {
+    QFETCH(QString, how);
+    MakeMelody(melody(), 5);
+    QVERIFY(document().onSaveDocument(path(QStringLiteral("song.qvo"))));
+    QVERIFY(!importThreeChannels().isEmpty());
+    QVERIFY(channelEnabled(3));
+    QVERIFY(frame().speedCombo()->isEnabled());
+    presenter_->answers = {MessageAnswer::No}; // to the question whether to save the import
+
+    QVERIFY(bringIn(how));
+    const auto records = melody().events;
+    const int lastIndex = melody().lastIndex;
+
+    for (int channel = 1; channel <= 16; ++channel) {
+        QVERIFY(!channelEnabled(channel));
+        QVERIFY(!channelChecked(channel));
+    }
+    QVERIFY(!frame().speedCombo()->isEnabled());
+    QVERIFY(frame().importPath().isEmpty());
+    frame().onCommand(cmd::kChannel1 + 2);
+    chooseSpeed(0);
+    QCOMPARE(melody().lastIndex, lastIndex);
+    QVERIFY(melody().events == records);
 }
 
 void FileCommandsTest::importRtttlStartsEmptyAndCancels() {
@@ -429,14 +569,15 @@ void FileCommandsTest::saveAsRule() {
 
 void FileCommandsTest::saveAsDialogWritesTheChosenKind_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("text");
-    QTest::newRow("key presses") << "keys.txt" << true;
-    QTest::newRow("MIDI") << "tune.mid" << false;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("key presses") << "keys.txt" << "text";
+    QTest::newRow("MIDI") << "tune.mid" << "midi";
+    QTest::newRow("document") << "copy.qvo" << "document";
 }
 
 void FileCommandsTest::saveAsDialogWritesTheChosenKind() {
     QFETCH(QString, file);
-    QFETCH(bool, text);
+    QFETCH(QString, kind);
     MakeMelody(melody(), 5);
     QStringList filters;
     bool saving = false, confirmsOverwrite = false;
@@ -449,15 +590,19 @@ void FileCommandsTest::saveAsDialogWritesTheChosenKind() {
     frame().onCommand(cmd::kSaveAs);
 
     QVERIFY(answer.came());
-    QCOMPARE(filters, QStringList({"Nokia MIDI (*.mid)", "text Files (*.txt)"}));
+    QCOMPARE(filters, QStringList({"Quavolo Document (*.qvo)", "Nokia MIDI (*.mid)", "text Files (*.txt)"}));
     QVERIFY(saving);
     QVERIFY(confirmsOverwrite);
     QVERIFY(presenter_->shown.empty());
     QFile saved(path(file));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const std::string bytes = saved.readAll().toStdString();
-    if (text) QCOMPARE(bytes, phones::KeyPressText(melody()));
-    else QCOMPARE(bytes, formats::MidiFileBytes(melody()));
+    if (kind == u"text") QCOMPARE(bytes, phones::KeyPressText(melody()));
+    if (kind == u"midi") QCOMPARE(bytes, formats::MidiFileBytes(melody()));
+    if (kind == u"document") {
+        QCOMPARE(bytes.size(), std::size_t(8 + 24 * 5));
+        QCOMPARE(document().pathName(), path(file));
+    }
 }
 
 void FileCommandsTest::saveAsFailureChangesNothing() {
@@ -631,7 +776,10 @@ void FileCommandsTest::channelCommand() {
     }
     QCOMPARE(FirstKey(melody()), 72);
     QCOMPARE(melody().ticksPerQuarter, 120);
-    QVERIFY(!document().isModified());
+    // Another channel is a new import: unsaved, and no edits of its own yet.
+    QVERIFY(document().isModified());
+    QVERIFY(!document().hasChangesSinceRead());
+    QVERIFY(document().pathName().isEmpty());
     QCOMPARE(frame().appliedSpeed(), 1);
     QCOMPARE(frame().speedCombo()->currentText(), QStringLiteral("x1"));
     QCOMPARE(frame().windowTitle(), file + QStringLiteral("-Quavolo "));
@@ -715,7 +863,7 @@ void FileCommandsTest::openingFiles() {
         return;
     }
     QCOMPARE(frame().windowTitle(), title);
-    QVERIFY(!document().isModified());
+    QVERIFY(document().isModified()); // a new melody, not saved anywhere yet
     QVERIFY(document().pathName().isEmpty());
     QVERIFY(app_.recentFiles().isEmpty()); // imported files are no documents
     if (CMainFrame::kindOfFile(opened) == CMainFrame::FileKind::kMidi) {

@@ -85,7 +85,7 @@ TEST(Cli, ErrorsNameTheFileAndWriteNothing) {
     const Case cases[] = {
         {"missing file", "dump " + TempPath("missing.qvo"), 1, "missing.qvo: cannot open: No such file or directory"},
         {"too short", "notation " + tooShort + " -o " + svg, 1,
-         "short.qvo: it is too short to be a melody (a melody needs at least 8 bytes)"},
+         "short.qvo: not a Quavolo melody file: it is too short (a melody needs at least 8 bytes)"},
         {"no input", "dump", 2, "missing INPUT"},
         {"bad width", "dump x.qvo --width wide", 2, "--width wants a whole number"},
         {"no output", "notation " + tooShort, 2, "needs -o FILE.svg"},

@@ -78,6 +78,7 @@ TEST(Words, LoadTakesAFullMelodyAndAHeaderOnlyImage) {
     auto m = NewMelody();
     m->words.assign(2 + 6 * MfcMidiFile::kMaxRecords, 0);
     m->words[0] = 96;
+    m->words[1] = 500000;
     ASSERT_TRUE(m->LoadWords());
     EXPECT_EQ(m->lastIndex, MfcMidiFile::kMaxRecords - 1);
 
@@ -127,8 +128,9 @@ TEST(Document, LoadRefusesShortAndOversizedFiles) {
         const char* error;
     };
     const Case cases[] = {
-        {"empty", "", "it is too short to be a melody (a melody needs at least 8 bytes)"},
-        {"one word and a half", Bytes({120}) + "\x01\x02", "it is too short to be a melody (a melody needs at least 8 bytes)"},
+        {"empty", "", "not a Quavolo melody file: it is too short (a melody needs at least 8 bytes)"},
+        {"one word and a half", Bytes({120}) + "\x01\x02",
+         "not a Quavolo melody file: it is too short (a melody needs at least 8 bytes)"},
         {"5001 records", std::string(8 + 24 * 5001, '\0'), "it holds more than 5000 notes; a melody holds at most 5000"},
     };
     for (const Case& c : cases) {
@@ -145,6 +147,50 @@ TEST(Document, LoadRefusesShortAndOversizedFiles) {
         EXPECT_EQ(m->words, words);
         EXPECT_EQ(m->lastIndex, 1);
     }
+}
+
+// What this program writes always reads back; anything else is refused.
+TEST(Words, CheckTakesEveryImageThisProgramWritesAndRefusesOthers) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> words;
+        const char* problem; // "" when the image is a melody
+    };
+    const std::uint32_t note = 0x7F4890, off = 0x4890;
+    const Case cases[] = {
+        {"a fresh melody", {120, 500000, 0, 0, 0, 0, 0, 0}, ""},
+        {"a note and an inserted rest", {120, 500000, 0, 0, note, 120, 0, off, 0, 0, 0x7F0000, 120, 0, 0}, ""},
+        {"a note without status, as an octave change of a rest-like note leaves it",
+         {120, 500000, 0, 0, 0x4800, 120, 0, 0x4800}, ""},
+        {"a note on channel 16", {120, 500000, 0, 0, 0x7F489F, 120, 0, 0x489F}, ""},
+        {"a time base from an RTTTL b of 60,000,000", {60000000, 1, 0, 0, note, 120, 0, off}, ""},
+        {"a time base above that", {60000001, 1, 0, 0, 0, 0, 0, 0},
+         "not a Quavolo melody file: its time base 60000001 is not 1 to 60000000 ticks per quarter note"},
+        {"tempo 0", {120, 0}, "not a Quavolo melody file: its tempo is 0"},
+        {"a system message", {120, 500000, 0, 0, 0x7F48F0, 120, 0, off},
+         "not a Quavolo melody file: note 1 holds 0x007F48F0, which is no note message"},
+        {"a velocity above 127", {120, 500000, 0, 0, 0x804890, 120, 0, off},
+         "not a Quavolo melody file: note 1 holds 0x00804890, which is no note message"},
+        {"a long-message type byte", {120, 500000, 0, 0, note, 120, 0, 0x80004890},
+         "not a Quavolo melody file: note 1 holds 0x80004890, which is no note message"},
+        {"ASCII text", {0x6C6C6568, 0x6F77206F, 0x21646C72, 0, 0, 0, 0, 0},
+         "not a Quavolo melody file: its time base 1819043176 is not 1 to 60000000 ticks per quarter note"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MfcMidiFile::CheckWords(c.words), c.problem);
+    }
+}
+
+// A tempo word near 2^32 comes back as a float that rounds up; storing it
+// again must not wrap it round to a tempo of 0, which would not read back.
+TEST(Words, AHugeTempoStoresAsTheLargestWord) {
+    auto m = NewMelody();
+    m->words = {120, 0xFFFFFFF0, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(m->LoadWords());
+    m->StoreWords();
+    EXPECT_EQ(m->words[1], 0xFFFFFFFFu);
+    EXPECT_EQ(MfcMidiFile::CheckWords(m->words), "");
 }
 
 TEST(Document, StoreWritesTheWordImage) {
