@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "formats/MidiImport.h"
 #include "model/MfcMidiFile.h"
+#include "platform/messages/MessageBox.h"
 #include "platform/messages/Messages.h"
 #include "platform/qt/MessageBridge.h"
 #include "sound/MelodyPlayer.h"
@@ -352,10 +353,21 @@ void CMainFrame::applyImportRange() {
         rebuildFromSource();
         return;
     }
-    formats::ApplyImportRange(melody_, importPath_.toStdString(), rangeStart_, rangeEnd_);
-    showEditorReloaded(0);
+    const int error = formats::ApplyImportRange(melody_, importPath_.toStdString(), rangeStart_, rangeEnd_);
+    const bool damaged = formats::IsDamage(error);
+    const bool nothingRead = melody_.glyphs.IsEmpty();
+    if (nothingRead && damaged) {
+        // Not a channel without notes: the file broke before any came.
+        ShowMessage(formats::DamageText(error) + "\n\n" + importPath_.toStdString(), MessageIcon::Error);
+        showEditorReloaded(1);
+    } else {
+        showEditorReloaded(0);
+    }
     showNoteCount(melody_.shownNoteCount);
     setWindowTitle(importPath_ + QStringLiteral("-Quavolo "));
+    if (melody_.importCut) statusBar()->showMessage(QString::fromUtf8(formats::kImportCutText));
+    else if (damaged && !nothingRead)
+        statusBar()->showMessage(QStringLiteral("The MIDI file is damaged; what came before the damage was imported."));
 }
 
 void CMainFrame::resetMelody() {

@@ -87,9 +87,11 @@ void LoadMidi(const MelodyInput& input, MfcMidiFile& melody) {
         error = formats::ApplyImportRange(melody, path);
     }
     // As in the editor, a damaged file keeps what could be read; say so.
+    if (melody.glyphs.IsEmpty() && formats::IsDamage(error)) throw Failure(path + ": " + formats::DamageText(error));
     if (error != midifile::kMidiOk)
         std::cerr << "quavolo-cli: " << path << ": " << formats::MidiErrorText(error) << "; using what was read\n";
     if (melody.glyphs.IsEmpty()) throw Failure(path + ": Unable to read this channel!");
+    if (melody.importCut) std::cerr << "quavolo-cli: " << path << ": " << formats::kImportCutText << '\n';
     if (input.halfSpeed) formats::ApplyImportSpeed(melody, 1, 0);
 }
 

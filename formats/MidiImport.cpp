@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string_view>
 
 namespace qv::formats {
@@ -54,15 +55,32 @@ int OnTempo(MidiReader* r) {
     return 0;
 }
 
+bool HoldsNote(const MfcMidiFile& m) {
+    for (int r = 0; r < m.RecordCount(); ++r)
+        if (!m.events[std::size_t(r)].isRest()) return true;
+    return false;
+}
+
 int OnTrackEnd(MidiReader* r) {
     MfcMidiFile& m = MelodyOf(r);
     if (m.currentChannel == -1) return 0;
     if (m.importCount > kMinTrackEvents) {
-        BuildRecordsFromImport(m);
-        m.RebuildNotes();
-        m.StoreWords();
-        m.LayoutNotation();
-        m.fromMidi = 1;
+        // A later track that builds no note (a few stray events, say) must
+        // not replace the melody an earlier track built.
+        std::unique_ptr<MfcMidiFile::Records> earlier;
+        const int earlierLast = m.lastIndex;
+        if (HoldsNote(m)) earlier = std::make_unique<MfcMidiFile::Records>(m.events);
+        const bool cut = BuildRecordsFromImport(m);
+        if (earlier && !HoldsNote(m)) {
+            m.events = *earlier;
+            m.lastIndex = earlierLast;
+        } else {
+            m.importCut = cut ? 1 : 0;
+            m.RebuildNotes();
+            m.StoreWords();
+            m.LayoutNotation();
+            m.fromMidi = 1;
+        }
     }
     m.importCount = 0;
     return 0;
@@ -78,6 +96,7 @@ int Read(MfcMidiFile& m, const std::string& path, const std::uint8_t* data, std:
     m.events.fill(NoteEvent{});
     m.importEvents.fill(ImportEvent{});
     m.importCount = 0;
+    m.importCut = 0;
 
     MidiReader reader;
     reader.fileName = path.c_str();
@@ -164,7 +183,7 @@ int ApplyImportSpeed(MfcMidiFile& melody, int appliedSpeed, int selection) {
     return selection;
 }
 
-void BuildRecordsFromImport(MfcMidiFile& m) {
+bool BuildRecordsFromImport(MfcMidiFile& m) {
     const int n = m.importCount;
     const int quarter = m.ticksPerQuarter;
     const int longest = 4 * quarter;
@@ -221,6 +240,8 @@ void BuildRecordsFromImport(MfcMidiFile& m) {
         }
     }
 
+    const bool cut = m.lastIndex >= MfcMidiFile::kMaxRecords && i < end;
+
     // The note before the last two collected events closes the melody.
     // Only collected events count: a track that ends early gets no stray note.
     bool closed = false;
@@ -235,6 +256,19 @@ void BuildRecordsFromImport(MfcMidiFile& m) {
         m.lastIndex = std::max(m.lastIndex - 1, 0);
     }
     m.lastIndex = std::min(m.lastIndex, MfcMidiFile::kMaxRecords - 1);
+    return cut;
+}
+
+bool IsDamage(int error) {
+    return error != midifile::kMidiOk && error != midifile::kMidiCannotOpen && error != midifile::kMidiTooLarge &&
+           error != midifile::kMidiNotMidi && error != midifile::kMidiStopped && error != midifile::kMidiNoFile;
+}
+
+std::string DamageText(int error) {
+    constexpr std::string_view kReaderPrefix = "damaged MIDI file: ";
+    std::string reason = MidiErrorText(error);
+    if (reason.starts_with(kReaderPrefix)) reason.erase(0, kReaderPrefix.size());
+    return "This MIDI file is damaged: " + reason;
 }
 
 } // namespace qv::formats

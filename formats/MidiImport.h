@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qv {
 class MfcMidiFile;
@@ -64,6 +65,18 @@ int ImportMidiFile(MfcMidiFile& melody, const std::string& path);
 int ApplyImportSpeed(MfcMidiFile& melody, int appliedSpeed, int selection);
 
 // Turns the collected importEvents into records (exposed for the tests).
-void BuildRecordsFromImport(MfcMidiFile& melody);
+// Returns true when the notes did not all fit in kMaxRecords records: the
+// melody then holds the first of them.
+bool BuildRecordsFromImport(MfcMidiFile& melody);
+
+// Whether a reader's error number means the file is damaged (as opposed to
+// unreadable, too large, no MIDI file at all, or read whole).
+bool IsDamage(int error);
+// What the user is told when a damaged file gave nothing usable:
+// "This MIDI file is damaged: " and the reader's reason.
+std::string DamageText(int error);
+
+// Said when an import stopped at kMaxRecords records (importCut).
+constexpr std::string_view kImportCutText = "Only the first 5000 notes were imported";
 
 } // namespace qv::formats

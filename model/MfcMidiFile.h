@@ -134,7 +134,8 @@ public:
     std::int32_t octaveLean = 0;                        // +1: more notes above the base octave than below, -1 the reverse
 
     // --- The three forms ----------------------------------------------------
-    std::array<NoteEvent, kMaxRecords> events{};
+    using Records = std::array<NoteEvent, kMaxRecords>;
+    Records events{};
     std::int32_t lastIndex = 0;                         // last valid record; -1 none
     NoteList notes;
     AdvNoteList glyphs;
@@ -173,6 +174,7 @@ public:
     std::array<ImportEvent, kMaxImportEvents> importEvents{};
     std::int32_t importCount = 0;
     std::int32_t sawNoteOff = 0;
+    std::int32_t importCut = 0;                         // 1: the last read had more notes than kMaxRecords records hold
 
 private:
     void AppendDigitGroup(const Note& note, int x, int y, int underlines, int number);

@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -92,12 +93,13 @@ void PutBigEndian(QByteArray& out, quint32 value, int bytes) {
 }
 
 // A track of `count` quarter notes (120 ticks) on channel (1..16), keys
-// rising by two from firstKey. Delta times stay below 128: one byte each.
+// rising by two from firstKey (starting again from it past key 127). Delta
+// times stay below 128: one byte each.
 QByteArray Track(int channel, int firstKey, int count) {
     QByteArray events;
     const char status = char(channel - 1);
     for (int k = 0; k < count; ++k) {
-        const char key = char(firstKey + 2 * k);
+        const char key = char(firstKey + (2 * k) % (128 - firstKey)); // rising, and always a key
         events.append(QByteArray::fromRawData("\x00", 1)).append(char(0x90 | status)).append(key).append(char(100));
         events.append(char(120)).append(char(0x80 | status)).append(key).append(char(64));
     }
@@ -181,6 +183,8 @@ private slots:
 
     void openingFiles_data();
     void openingFiles();
+    void midiImportSaysWhatWentWrong_data();
+    void midiImportSaysWhatWentWrong();
     void openDialogOffersRtttlText();
     void droppedFiles_data();
     void droppedFiles();
@@ -876,6 +880,40 @@ void FileCommandsTest::openingFiles() {
     QCOMPARE(FirstKey(melody()), 72);
     QVERIFY(frame().importPath().isEmpty());
     QCOMPARE(frame().noteCountPane()->text(), QString::number(melody().shownNoteCount));
+}
+
+void FileCommandsTest::midiImportSaysWhatWentWrong_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("message"); // in a message box; empty: none
+    QTest::addColumn<QString>("status");  // in the status bar
+    QByteArray damaged = ThreeChannelFile();
+    damaged[18] = char(0x7F); // the first track claims far more bytes than there are
+    QTest::newRow("damaged before any note")
+        << damaged << "This MIDI file is damaged: a chunk runs past the end of the file" << "";
+    QTest::newRow("more notes than a melody holds") << MidiFile({{1, 60, 5200}}) << ""
+                                                    << "Only the first 5000 notes were imported";
+    QTest::newRow("a good file") << ThreeChannelFile() << "" << "";
+}
+
+void FileCommandsTest::midiImportSaysWhatWentWrong() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, message);
+    QFETCH(QString, status);
+    const QString file = writeFile(QStringLiteral("song.mid"), contents);
+
+    app_.openDocumentFile(file);
+
+    if (message.isEmpty()) {
+        QVERIFY(presenter_->shown.empty());
+    } else {
+        QCOMPARE(presenter_->shown.size(), std::size_t(1));
+        const std::string said = presenter_->shown[0].text;
+        QVERIFY2(said.starts_with(message.toStdString()), said.c_str());
+        QVERIFY2(said.find(file.toStdString()) != std::string::npos, said.c_str());
+        QCOMPARE(presenter_->shown[0].icon, MessageIcon::Error);
+        QVERIFY(!document().isModified()); // nothing came in worth saving
+    }
+    QCOMPARE(frame().statusBar()->currentMessage(), status);
 }
 
 void FileCommandsTest::openDialogOffersRtttlText() {

@@ -80,12 +80,17 @@ TEST_F(CliFormats, Errors) {
     WriteAll(bad, "x:d=4,o=6,b=100:c,h,d");
     const std::string thin = TempPath("thin.mid");
     WriteAll(thin, std::string("MThd\0\0\0\x06\0\0\0\x01\0\x78MTrk\0\0\0\x04\0\xFF\x2F\0", 26));
+    // A track that claims 0x7F000004 bytes.
+    const std::string damaged = TempPath("damaged.mid");
+    WriteAll(damaged, std::string("MThd\0\0\0\x06\0\0\0\x01\0\x78MTrk\x7F\0\0\x04\0\x90\x3C\x40", 26));
     const std::string notMidi = TempPath("text.mid");
     WriteAll(notMidi, "just some text that is not a MIDI file");
     const Case cases[] = {
         {"a bad note letter", "dump " + bad, "", 1, "Error in reading RTTTL header!"},
         {"no channel to read", "dump " + thin, "", 1, "thin.mid: Unable to read this channel!"},
         {"not a MIDI file", "channels " + notMidi, "", 1, "text.mid: "},
+        {"damaged before any note", "dump " + damaged, "", 1,
+         "damaged.mid: This MIDI file is damaged: a chunk runs past the end of the file"},
         {"empty standard input", "dump -", "", 1, "standard input: no RTTTL text"},
         {"--channel on a document", "dump x.qvo --channel 2", "", 2, "apply to MIDI files only"},
         {"--channel out of range", "dump x.mid --channel 17", "", 2, "--channel wants a whole number from 1 to 16"},

@@ -215,6 +215,61 @@ TEST_F(MidiImportFile, SpeedHalvesAndDoublesOnce) {
     EXPECT_EQ(applied, 1);
 }
 
+TEST_F(MidiImportFile, ALaterTrackReplacesTheMelodyOnlyWithNotes) {
+    std::vector<Ev> offsOnly;
+    for (int i = 0; i < 36; ++i) offsOnly.push_back({10, {0x80, 60 + i % 12, 0}});
+    struct Case {
+        const char* what;
+        std::vector<Ev> later;
+        int firstKey; // of the melody built
+    };
+    const Case cases[] = {
+        {"a stray track of 36 note-offs builds nothing and keeps the flute", offsOnly, 72},
+        {"a later track with notes gives the melody", Notes(1, 25, 120, 48), 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("tracks.mid", MidiFile(1, 120, {Track(Notes(1, 40, 120, 72)), Track(c.later)}));
+        ASSERT_EQ(formats::ImportMidiFile(*m, path), 0);
+        ASSERT_EQ(m->currentChannel, 1);
+        ASSERT_GT(m->lastIndex, 20);
+        EXPECT_EQ(m->events[0].key(), c.firstKey);
+        EXPECT_FALSE(m->glyphs.IsEmpty());
+    }
+}
+
+TEST_F(MidiImportFile, AMelodyCutAtTheRecordLimitSaysSo) {
+    for (const int notes : {100, 5200}) {
+        SCOPED_TRACE(notes);
+        const std::string path = Write("long.mid", MidiFile(0, 120, {Track(Notes(1, notes, 120))}));
+        ASSERT_EQ(formats::ImportMidiFile(*m, path), 0);
+        EXPECT_EQ(m->importCut, notes > MfcMidiFile::kMaxRecords ? 1 : 0);
+        if (m->importCut) EXPECT_EQ(m->lastIndex, MfcMidiFile::kMaxRecords - 1);
+    }
+}
+
+TEST_F(MidiImportFile, DamageBeforeAnyNoteIsCalledDamage) {
+    // The track chunk claims far more bytes than the file holds.
+    std::string file = MidiFile(0, 120, {Track(Notes(1, 30, 120))});
+    file[18] = char(0x7F);
+    const std::string path = Write("damaged.mid", file);
+    const int error = formats::ImportMidiFile(*m, path);
+    EXPECT_TRUE(formats::IsDamage(error));
+    EXPECT_TRUE(m->glyphs.IsEmpty());
+    EXPECT_EQ(formats::DamageText(error), "This MIDI file is damaged: a chunk runs past the end of the file");
+}
+
+TEST(MidiImportErrors, OnlyDamageIsDamage) {
+    for (int error = 0; error <= 12; ++error) {
+        SCOPED_TRACE(error);
+        const bool damage = error >= 4 && error != 10 && error != 11; // not: ok, open, size, not MIDI, stopped, no file
+        EXPECT_EQ(formats::IsDamage(error), damage);
+        if (damage) {
+            EXPECT_TRUE(formats::DamageText(error).starts_with("This MIDI file is damaged: "));
+        }
+    }
+}
+
 TEST_F(MidiImportFile, AFileThatIsNotMidiIsAnError) {
     const std::string path = Write("text.mid", "hello, this is not a MIDI file");
     EXPECT_EQ(formats::ImportMidiFile(*m, path), 3);
