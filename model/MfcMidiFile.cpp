@@ -22,7 +22,7 @@ void MfcMidiFile::Reset() {
     events.fill(NoteEvent{});
     importEvents.fill(ImportEvent{});
     ticksPerQuarter = kDefaultTicksPerQuarter;
-    tempo = kDefaultTempo;
+    SetTempo(kDefaultTempo);
     LayoutNotation();
     baseOctave = kDefaultBaseOctave;
     channelNoteCounts.fill(0);
@@ -49,7 +49,7 @@ void MfcMidiFile::StoreWords() {
     const int count = RecordCount();
     words.resize(2 + std::size_t(count) * NoteEvent::kWords);
     words[0] = std::uint32_t(ticksPerQuarter);
-    words[1] = static_cast<std::uint32_t>(static_cast<std::int64_t>(tempo));
+    words[1] = static_cast<std::uint32_t>(static_cast<std::int64_t>(Tempo()));
     std::size_t w = 2;
     for (int r = 0; r < count; ++r)
         for (int i = 0; i < NoteEvent::kWords; ++i) words[w++] = events[std::size_t(r)].word(i);
@@ -69,7 +69,7 @@ bool MfcMidiFile::LoadWords() {
     if (!CheckWords(words).empty()) return false;
     Reset();
     ticksPerQuarter = std::int32_t(words[0]);
-    tempo = float(words[1]);
+    SetTempo(float(words[1]));
     // Whole records become the melody; the words of a trailing incomplete
     // record are kept too, beyond lastIndex, as the image holds them.
     const std::size_t body = words.size() - 2;

@@ -75,7 +75,7 @@ protected:
     void SetUp() override {
         midi::recording::Install();
         melody->ticksPerQuarter = 120;
-        melody->tempo = 500000; // a record of 120 ticks lasts 0.5 s
+        melody->SetTempo(500000); // a record of 120 ticks lasts 0.5 s
     }
 
     void Start() {
@@ -142,7 +142,7 @@ TEST_F(Playback, TempoChangedWhilePlayingRetimesWhatIsToCome) {
     test::SetRecords(*melody, {{72, 120}, {74, 120}, {76, 120}, {77, 120}});
     Start();
     midi::recording::Advance(750'000); // halfway through the second record
-    std::atomic_ref<float>(melody->tempo).store(250000.0f);
+    melody->SetTempo(250000.0f);
     ASSERT_TRUE(midi::recording::WaitForTempo(250000));
     midi::recording::Advance(5'000'000);
     player->Wait();
@@ -156,7 +156,7 @@ TEST_F(Playback, TempoChangedWhilePlayingRetimesWhatIsToCome) {
 
 TEST_F(Playback, TheMelodysTempoHoldsFromTheFirstTick) {
     // The buffer starts with a tempo event of 500000; the melody's own tempo wins.
-    melody->tempo = 250000;
+    melody->SetTempo(250000);
     test::SetRecords(*melody, {{72, 120}, {74, 120}});
     Start();
     midi::recording::Advance(2'000'000);
