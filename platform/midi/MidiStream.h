@@ -12,6 +12,9 @@
 // kEventCallback added to an event word makes the stream report the event's
 // position (StreamNotice::Position) when it sounds. A short message whose status
 // byte is below 0x80 is not sent (a rest's second event), but keeps its time.
+// A buffer that plays to its end leaves no note sounding: right after its last
+// event the stream turns off every note the buffer turned on and not off
+// (a note-off each, then All Notes Off on their channels).
 //
 // Threads: the owner calls the methods from one thread (the playback worker).
 // The callback runs on a thread of the stream's own (never the audio thread);

@@ -179,6 +179,41 @@ TEST_F(Playback, StopSilencesTheNoteAndEndsAsFinished) {
               (std::vector<Message>{At(0, {0x90, 72, 127}), At(250000, {0x80, 72, 0}), At(250000, {0xB0, 123, 0})}));
 }
 
+TEST_F(Playback, EndsSilentWhateverTheRecordsLeaveSounding) {
+    // Records with a note-on word and a note-off word of 0: nothing in the
+    // buffer turns those notes off.
+    struct Case {
+        const char* what;
+        std::int64_t stopAt; // -1: played to its end
+        std::vector<Message> notes;
+    };
+    const Case cases[] = {
+        {"played to its end", -1,
+         {At(0, {0x90, 72, 127}), At(500000, {0x90, 74, 127}), At(1000000, {0x80, 72, 0}), At(1000000, {0x80, 74, 0}),
+          At(1000000, {0xB0, 123, 0})}},
+        {"stopped", 750000,
+         {At(0, {0x90, 72, 127}), At(500000, {0x90, 74, 127}), At(750000, {0x80, 72, 0}), At(750000, {0x80, 74, 0}),
+          At(750000, {0xB0, 123, 0})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        midi::recording::Install();
+        starts = 0;
+        test::SetRecords(*melody, {{72, 120}, {74, 120}});
+        for (const int r : {0, 1}) melody->events[std::size_t(r)].noteOff = 0;
+        Start();
+        if (c.stopAt >= 0) {
+            midi::recording::Advance(c.stopAt);
+            player->Stop();
+        } else {
+            midi::recording::Advance(2'000'000);
+        }
+        player->Wait();
+        EXPECT_EQ(NotesOf(midi::recording::Messages()), c.notes);
+        EXPECT_EQ(melody->isPlaying, 0);
+    }
+}
+
 TEST_F(Playback, PlayRightAfterStopStartsAfresh) {
     test::SetRecords(*melody, {{72, 120}, {74, 120}});
     Start();
