@@ -190,7 +190,7 @@ public:
 
     int SetTimeDivision(std::uint32_t ticksPerQuarter) override {
         if (closed_) return kMidiInvalidHandle;
-        if (ticksPerQuarter == 0 || ticksPerQuarter > 0x7FFF) return kMidiInvalidParam;
+        if (!ValidTimeDivision(ticksPerQuarter)) return kMidiInvalidParam;
         std::lock_guard lock(mutex_);
         division_ = ticksPerQuarter; // a running queue keeps its own until the next start
         return kMidiOk;
@@ -198,7 +198,9 @@ public:
 
     int SetTempo(std::uint32_t microsecondsPerQuarter) override {
         if (closed_) return kMidiInvalidHandle;
-        if (microsecondsPerQuarter == 0 || microsecondsPerQuarter > 0xFFFFFF) return kMidiInvalidParam;
+        // The kernel takes the whole range, though it mistimes ticks longer
+        // than about two seconds (tempo / ticks per quarter above 2147483).
+        if (!ValidTempo(microsecondsPerQuarter)) return kMidiInvalidParam;
         std::lock_guard lock(mutex_);
         if (!feeder_.joinable()) {
             startTempo_ = microsecondsPerQuarter;
@@ -414,23 +416,29 @@ private:
         return true;
     }
 
-    // On the feeder thread: drops what is queued, stops the queue, turns off the
+    // On the feeder thread: stops the queue, drops every event of ours still
+    // waiting in it (this client's own queue and nothing else), turns off the
     // notes that had started and not ended by then, and raises Done.
     void StopPlaying(std::size_t fed) {
         snd_seq_t* seq = connection_.seq();
         snd_seq_nonblock(seq, 0);
         snd_seq_drop_output(seq);
-        snd_seq_remove_events_t* remove;
-        snd_seq_remove_events_alloca(&remove);
-        snd_seq_remove_events_set_condition(remove, SND_SEQ_REMOVE_OUTPUT | SND_SEQ_REMOVE_DEST);
-        snd_seq_remove_events_set_queue(remove, queue_);
-        snd_seq_remove_events(seq, remove);
+        // Stopped first, so that nothing is dispatched between reading its tick
+        // and removing what is left: what is due by that tick has gone out.
+        snd_seq_stop_queue(seq, queue_, nullptr);
+        snd_seq_drain_output(seq);
         snd_seq_queue_status_t* status;
         snd_seq_queue_status_alloca(&status);
         snd_seq_get_queue_status(seq, queue_, status);
         const snd_seq_tick_time_t now = snd_seq_queue_status_get_tick_time(status);
-        snd_seq_stop_queue(seq, queue_, nullptr);
-        snd_seq_drain_output(seq);
+        // Every event this client put in a queue: the client is this stream's
+        // own and uses no queue but its own. (A destination condition would
+        // spare the notes, which are addressed to the subscribers.)
+        snd_seq_remove_events_t* remove;
+        snd_seq_remove_events_alloca(&remove);
+        snd_seq_remove_events_set_condition(remove, SND_SEQ_REMOVE_OUTPUT);
+        snd_seq_remove_events_set_queue(remove, queue_);
+        snd_seq_remove_events(seq, remove);
         snd_seq_drop_input(seq);
 
         NoteTracker notes;

@@ -36,6 +36,13 @@ constexpr std::uint8_t kEventLong = 0x80;
 constexpr std::uint32_t kDefaultTempo = 500000;        // microseconds per quarter, until set
 constexpr std::uint32_t kDefaultTimeDivision = 96;     // ticks per quarter, until set
 
+// What every stream takes for SetTimeDivision and SetTempo; anything else it
+// refuses with kMidiInvalidParam.
+constexpr bool ValidTimeDivision(std::uint32_t ticksPerQuarter) { return ticksPerQuarter >= 1 && ticksPerQuarter <= 0x7FFF; }
+constexpr bool ValidTempo(std::uint32_t microsecondsPerQuarter) {
+    return microsecondsPerQuarter >= 1 && microsecondsPerQuarter <= 0x7FFFFFFF;
+}
+
 enum class StreamNotice {
     Position, // a flagged event sounded; offset: its byte offset in the buffer
     Done,     // the buffer has played to its end, or was stopped; offset 0
