@@ -350,7 +350,7 @@ void CMainFrame::onExportRtttl() {
         ShowMessage(kTooFewNotes, MessageIcon::Information);
         return;
     }
-    const float tempo = melody_.tempo;
+    const float tempo = melody_.Tempo();
     Rtttf dialog(melody_, this);
     dialog.exec();
     // Building the text took the notation apart; put it back. The speed
@@ -358,7 +358,7 @@ void CMainFrame::onExportRtttl() {
     melody_.LayoutNotation();
     if (RollView* editor = editorView()) editor->viewport()->update();
     // A tempo chosen with "Change" is the melody's own now: saved and played.
-    if (melody_.tempo != tempo) document_.setModifiedFlag(true);
+    if (melody_.Tempo() != tempo) document_.setModifiedFlag(true);
 }
 
 void CMainFrame::onSaveAs() {

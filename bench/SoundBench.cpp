@@ -251,7 +251,7 @@ void BM_RenderSpeed(benchmark::State& state) {
     auto melody = std::make_unique<MfcMidiFile>();
     melody->Reset();
     melody->ticksPerQuarter = 120;
-    melody->tempo = 500000;
+    melody->SetTempo(500000);
     melody->voice = 1;
     const int scale[] = {0, 2, 4, 5, 7, 9, 11, 12};
     for (int i = 0; i < 240; ++i) {

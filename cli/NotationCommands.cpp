@@ -24,7 +24,7 @@ int RunDump(Args& args) {
 
     std::ostream& out = std::cout;
     out << "{\"ticksPerQuarter\":" << m.ticksPerQuarter << ",\"tempo\":";
-    WriteJsonNumber(out, m.tempo);
+    WriteJsonNumber(out, m.Tempo());
     out << ",\"lastIndex\":" << m.lastIndex << ",\"baseOctave\":" << m.baseOctave
         << ",\"octaveLean\":" << m.octaveLean << ",\"keyName\":";
     WriteJsonString(out, m.keyName);

@@ -51,7 +51,7 @@ int OnKeySignature(MidiReader* r) {
 }
 
 int OnTempo(MidiReader* r) {
-    MelodyOf(r).tempo = float(r->tempo);
+    MelodyOf(r).SetTempo(float(r->tempo));
     return 0;
 }
 

@@ -46,7 +46,7 @@ std::string MidiFileBytes(const MfcMidiFile& melody, MidiWriteNotes* notes) {
         note("The time base of " + std::to_string(melody.ticksPerQuarter) + " ticks per quarter note does not fit a "
              "MIDI file; it was written as " + std::to_string(division) + ".");
     }
-    const double tempoValue = std::isfinite(melody.tempo) ? std::trunc(double(melody.tempo)) : 0.0;
+    const double tempoValue = std::isfinite(melody.Tempo()) ? std::trunc(double(melody.Tempo())) : 0.0;
     const auto tempo = std::uint32_t(std::clamp(tempoValue, 1.0, double(kMaxTempo)));
     if (tempoValue != double(tempo))
         note("The tempo of " + std::to_string(std::int64_t(tempoValue)) + " microseconds per quarter note does not "

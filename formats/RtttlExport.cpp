@@ -2,7 +2,6 @@
 
 #include "formats/Rtttl.h"
 
-#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -50,7 +49,7 @@ std::string_view Trim(std::string_view s) {
 } // namespace
 
 std::string BuildRtttlText(MfcMidiFile& m, std::string_view name) {
-    long long bpm = BeatsPerMinute(m.tempo);
+    long long bpm = BeatsPerMinute(m.Tempo());
     int index = kRtttlUnlistedTempoIndex;
     for (int i = 0; i < kRtttlUnlistedTempoIndex; ++i) {
         if (kRtttlTempos[std::size_t(i)] <= bpm && bpm < kRtttlTempos[std::size_t(i) + 1]) {
@@ -97,7 +96,7 @@ bool ChangeRtttlTempo(MfcMidiFile& m, std::string_view bpmText) {
     if (bpm < 1 || bpm > kRtttlMaxBeats) return false;
     // A playback may be reading the tempo on its worker thread (a change
     // applies to the notes still to come).
-    std::atomic_ref<float>(m.tempo).store(float(kMicrosecondsPerMinute / bpm), std::memory_order_relaxed);
+    m.SetTempo(float(kMicrosecondsPerMinute / bpm));
     return true;
 }
 

@@ -234,7 +234,7 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
     std::copy(records.begin(), records.end(), m.events.begin());
     m.lastIndex = std::int32_t(records.size()) - 1;
     m.ticksPerQuarter = std::int32_t(header.beats);
-    m.tempo = float(kMicrosecondsPerMinute / header.beats);
+    m.SetTempo(float(kMicrosecondsPerMinute / header.beats));
     m.RebuildNotes();
     m.LayoutNotation();
     if (problem) problem->clear();

@@ -46,19 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     *before = m.events;
     const int lastIndex = m.lastIndex;
     const int ticksPerQuarter = m.ticksPerQuarter;
-    const float tempo = m.tempo;
+    const float tempo = m.Tempo();
     const int notes = m.notes.GetCount();
     std::string problem;
     if (qv::formats::ParseRtttl(m, text, &problem) != qv::formats::RtttlResult::Ok) {
         if (problem.empty() || m.events != *before || m.lastIndex != lastIndex ||
-            m.ticksPerQuarter != ticksPerQuarter || m.tempo != tempo || m.notes.GetCount() != notes)
+            m.ticksPerQuarter != ticksPerQuarter || m.Tempo() != tempo || m.notes.GetCount() != notes)
             std::abort();
         return 0;
     }
     if (m.lastIndex < 0 || m.lastIndex >= qv::MfcMidiFile::kMaxRecords) std::abort();
     if (m.notes.GetCount() != m.lastIndex + 1) std::abort();
     if (m.positions.size() != std::size_t(m.notes.GetCount())) std::abort();
-    if (m.ticksPerQuarter < 1 || !(m.tempo >= 1.0f)) std::abort();
+    if (m.ticksPerQuarter < 1 || !(m.Tempo() >= 1.0f)) std::abort();
 
     const std::string exported = qv::formats::BuildRtttlText(m, "fuzz");
     if (exported.back() != ':' && qv::formats::ParseRtttl(m, exported, &problem) != qv::formats::RtttlResult::Ok)

@@ -22,7 +22,7 @@ void MfcMidiFile::Reset() {
     events.fill(NoteEvent{});
     importEvents.fill(ImportEvent{});
     ticksPerQuarter = kDefaultTicksPerQuarter;
-    tempo = kDefaultTempo;
+    SetTempo(kDefaultTempo);
     LayoutNotation();
     baseOctave = kDefaultBaseOctave;
     channelNoteCounts.fill(0);
@@ -52,7 +52,7 @@ void MfcMidiFile::StoreWords() {
     // The fraction is cut off; a tempo beyond the word's range (only a loaded
     // word near 2^32 rounds up so far as a float) keeps the largest word rather
     // than wrapping to 0.
-    words[1] = std::uint32_t(std::min<std::int64_t>(static_cast<std::int64_t>(tempo), 0xFFFFFFFF));
+    words[1] = std::uint32_t(std::min<std::int64_t>(static_cast<std::int64_t>(Tempo()), 0xFFFFFFFF));
     std::size_t w = 2;
     for (int r = 0; r < count; ++r)
         for (int i = 0; i < NoteEvent::kWords; ++i) words[w++] = events[std::size_t(r)].word(i);
@@ -106,7 +106,7 @@ bool MfcMidiFile::LoadWords() {
     if (!CheckWords(words).empty()) return false;
     Reset();
     ticksPerQuarter = std::int32_t(words[0]);
-    tempo = float(words[1]);
+    SetTempo(float(words[1]));
     // Whole records become the melody; the words of a trailing incomplete
     // record are kept too, beyond lastIndex, as the image holds them.
     const std::size_t body = words.size() - 2;

@@ -8,8 +8,8 @@
 //
 // Operations taking an `index` count notes from 0, those taking a `number`
 // count from 1. Edit operations trust their caller to name a note that exists.
-// Everything here runs on the user-interface thread, except `isPlaying`, which
-// the playback worker polls.
+// Everything here runs on the user-interface thread, except `isPlaying` and
+// the tempo, which the playback worker polls.
 
 #include "model/NoteEvent.h"
 #include "model/NoteLists.h"
@@ -127,7 +127,10 @@ public:
 
     // --- Timing and key -----------------------------------------------------
     std::int32_t ticksPerQuarter = kDefaultTicksPerQuarter;
-    float tempo = kDefaultTempo;
+    // Microseconds per quarter note. Any thread: the playback worker reads it
+    // while the user interface may change it.
+    float Tempo() const { return tempo_.load(std::memory_order_relaxed); }
+    void SetTempo(float microsecondsPerQuarter) { tempo_.store(microsecondsPerQuarter, std::memory_order_relaxed); }
     std::string keyName;                                // e.g. "CMajor", " GMajor", "AMinor"
     std::array<std::int32_t, 8> scaleTable{};           // semitone 1..12 of degrees 1..7; [0] unused
     std::int32_t baseOctave = kDefaultBaseOctave;       // the octave shown without an octave dot
@@ -177,6 +180,8 @@ public:
     std::int32_t importCut = 0;                         // 1: the last read had more notes than kMaxRecords records hold
 
 private:
+    std::atomic<float> tempo_{kDefaultTempo};
+
     void AppendDigitGroup(const Note& note, int x, int y, int underlines, int number);
     void StartLine(int& x, int& y, int count);
 };

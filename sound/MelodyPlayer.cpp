@@ -165,11 +165,10 @@ void MelodyPlayer::Run(const std::shared_ptr<Session>& session) {
     if ((error = stream->SetTimeDivision(std::uint32_t(melody_.ticksPerQuarter))) != midi::kMidiOk)
         PrintMidiError(out, error);
 
-    // melody.tempo is the user interface's to change while this runs.
-    std::atomic_ref<float> tempo(melody_.tempo);
+    // The melody's tempo is the user interface's to change while this runs.
     int tempoError = midi::kMidiOk;
     auto setTempo = [&] {
-        const int e = stream->SetTempo(StreamTempo(tempo.load(std::memory_order_relaxed)));
+        const int e = stream->SetTempo(StreamTempo(melody_.Tempo()));
         // A tempo the stream refuses is reported once, not at every poll.
         if (e != midi::kMidiOk && e != tempoError) PrintMidiError(out, e);
         tempoError = e;

@@ -4,7 +4,7 @@
 //
 // Three threads meet here. The user-interface thread calls Play and Stop. A
 // playback worker (one per Play) builds the stream buffer, owns the stream and
-// polls melody.isPlaying, setting the stream's tempo from melody.tempo at every
+// polls melody.isPlaying, setting the stream's tempo from melody.Tempo() at every
 // poll, so tempo changes apply while it plays. The stream's callback thread
 // sends the messages:
 //   kPlaybackPosition, wParam the progress counter (1 for record 0, 2 for the

@@ -14,7 +14,7 @@ int RenderMelody(const MfcMidiFile& melody, midi::RenderedAudio& out, std::strin
     request.buffer = std::span<const std::uint8_t>(buffer.bytes.data(), buffer.length);
     // As the player sets them: values the stream refuses are passed on and refused alike.
     request.ticksPerQuarter = std::uint32_t(melody.ticksPerQuarter);
-    request.tempo = StreamTempo(melody.tempo);
+    request.tempo = StreamTempo(melody.Tempo());
     request.synth = config;
     request.synth.audio = false;
     return midi::RenderStream(request, out, problem);

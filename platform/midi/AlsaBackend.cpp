@@ -11,6 +11,7 @@
 #include "platform/midi/Diagnostics.h"
 #include "platform/midi/MidiBackend.h"
 #include "platform/midi/MidiErrors.h"
+#include "platform/midi/NoteTracker.h"
 #include "platform/midi/NoticeRelay.h"
 #include "platform/midi/StreamEvents.h"
 
@@ -21,7 +22,6 @@
 
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <cerrno>
 #include <mutex>
 #include <optional>
@@ -190,7 +190,7 @@ public:
 
     int SetTimeDivision(std::uint32_t ticksPerQuarter) override {
         if (closed_) return kMidiInvalidHandle;
-        if (ticksPerQuarter == 0 || ticksPerQuarter > 0x7FFF) return kMidiInvalidParam;
+        if (!ValidTimeDivision(ticksPerQuarter)) return kMidiInvalidParam;
         std::lock_guard lock(mutex_);
         division_ = ticksPerQuarter; // a running queue keeps its own until the next start
         return kMidiOk;
@@ -198,7 +198,9 @@ public:
 
     int SetTempo(std::uint32_t microsecondsPerQuarter) override {
         if (closed_) return kMidiInvalidHandle;
-        if (microsecondsPerQuarter == 0 || microsecondsPerQuarter > 0xFFFFFF) return kMidiInvalidParam;
+        // The kernel takes the whole range, though it mistimes ticks longer
+        // than about two seconds (tempo / ticks per quarter above 2147483).
+        if (!ValidTempo(microsecondsPerQuarter)) return kMidiInvalidParam;
         std::lock_guard lock(mutex_);
         if (!feeder_.joinable()) {
             startTempo_ = microsecondsPerQuarter;
@@ -297,15 +299,20 @@ private:
         return kMidiOk;
     }
 
-    // Feeds the queue in tick order, turns echoes into notices, and stops on request.
+    // Feeds the queue in tick order, turns echoes into notices, and stops on
+    // request. After the last event, at its tick, go the messages that turn off
+    // what the stream left on, then the echo that marks the end.
     void Feed(bool skipStartTempo) {
         snd_seq_t* seq = connection_.seq();
         snd_seq_nonblock(seq, 1);
         const int count = snd_seq_poll_descriptors_count(seq, POLLIN | POLLOUT);
         std::vector<pollfd> fds(std::size_t(count) + 1);
         const auto& events = stream_.events;
+        const snd_seq_tick_time_t lastTick = events.empty() ? 0 : snd_seq_tick_time_t(events.back().tick);
+        const auto closing = EndOfStreamSilence(events);
         std::size_t next = 0;   // the next stream event to output
         bool echoNext = false;  // its echo is still to go out
+        std::size_t closed = 0; // closing messages output
         bool endQueued = false;
         for (;;) {
             {
@@ -326,8 +333,11 @@ private:
                 snd_seq_event_t ev;
                 snd_seq_ev_clear(&ev);
                 bool send = true;
-                if (next == events.size()) {
-                    MakeEcho(ev, events.empty() ? 0 : events.back().tick, 0, kEchoEnd);
+                if (next == events.size() && closed < closing.size()) {
+                    send = connection_.Encode(closing[closed], ev);
+                    if (send) snd_seq_ev_schedule_tick(&ev, queue_, 0, lastTick);
+                } else if (next == events.size()) {
+                    MakeEcho(ev, lastTick, 0, kEchoEnd);
                 } else if (echoNext) {
                     MakeEcho(ev, events[next].tick, events[next].offset, kEchoPosition);
                 } else {
@@ -340,7 +350,8 @@ private:
                         break;
                     }
                 }
-                if (next == events.size()) endQueued = true;
+                if (next == events.size() && closed < closing.size()) ++closed;
+                else if (next == events.size()) endQueued = true;
                 else if (!echoNext && events[next].callback) echoNext = true;
                 else {
                     echoNext = false;
@@ -405,49 +416,34 @@ private:
         return true;
     }
 
-    // On the feeder thread: drops what is queued, stops the queue, turns off the
+    // On the feeder thread: stops the queue, drops every event of ours still
+    // waiting in it (this client's own queue and nothing else), turns off the
     // notes that had started and not ended by then, and raises Done.
     void StopPlaying(std::size_t fed) {
         snd_seq_t* seq = connection_.seq();
         snd_seq_nonblock(seq, 0);
         snd_seq_drop_output(seq);
-        snd_seq_remove_events_t* remove;
-        snd_seq_remove_events_alloca(&remove);
-        snd_seq_remove_events_set_condition(remove, SND_SEQ_REMOVE_OUTPUT | SND_SEQ_REMOVE_DEST);
-        snd_seq_remove_events_set_queue(remove, queue_);
-        snd_seq_remove_events(seq, remove);
+        // Stopped first, so that nothing is dispatched between reading its tick
+        // and removing what is left: what is due by that tick has gone out.
+        snd_seq_stop_queue(seq, queue_, nullptr);
+        snd_seq_drain_output(seq);
         snd_seq_queue_status_t* status;
         snd_seq_queue_status_alloca(&status);
         snd_seq_get_queue_status(seq, queue_, status);
         const snd_seq_tick_time_t now = snd_seq_queue_status_get_tick_time(status);
-        snd_seq_stop_queue(seq, queue_, nullptr);
-        snd_seq_drain_output(seq);
+        // Every event this client put in a queue: the client is this stream's
+        // own and uses no queue but its own. (A destination condition would
+        // spare the notes, which are addressed to the subscribers.)
+        snd_seq_remove_events_t* remove;
+        snd_seq_remove_events_alloca(&remove);
+        snd_seq_remove_events_set_condition(remove, SND_SEQ_REMOVE_OUTPUT);
+        snd_seq_remove_events_set_queue(remove, queue_);
+        snd_seq_remove_events(seq, remove);
         snd_seq_drop_input(seq);
 
-        std::array<std::bitset<128>, 16> sounding{};
-        std::uint16_t used = 0;
-        for (std::size_t i = 0; i < fed && stream_.events[i].tick <= now; ++i) {
-            const StreamEvent& e = stream_.events[i];
-            std::uint8_t b[3];
-            if (e.type != kEventShort || ShortMessageBytes(e.value, b) != 3) continue;
-            const int kind = b[0] & 0xF0;
-            const int channel = b[0] & 0x0F;
-            if (kind != 0x80 && kind != 0x90) continue;
-            const bool on = kind == 0x90 && b[2] != 0;
-            sounding[std::size_t(channel)].set(b[1], on);
-            if (on) used = std::uint16_t(used | 1u << channel);
-        }
-        for (std::size_t channel = 0; channel < 16; ++channel) {
-            for (std::size_t key = 0; key < 128; ++key)
-                if (sounding[channel].test(key)) {
-                    const std::uint8_t off[3] = {std::uint8_t(0x80 | channel), std::uint8_t(key), 0};
-                    connection_.SendNow(off);
-                }
-            if (used & 1u << channel) {
-                const std::uint8_t allOff[3] = {std::uint8_t(0xB0 | channel), 123, 0};
-                connection_.SendNow(allOff);
-            }
-        }
+        NoteTracker notes;
+        for (std::size_t i = 0; i < fed && stream_.events[i].tick <= now; ++i) notes.Track(stream_.events[i]);
+        notes.Silence(AllNotesOff::OnChannelsUsed, [&](std::span<const std::uint8_t> off) { connection_.SendNow(off); });
         {
             std::lock_guard lock(mutex_);
             done_ = true;

@@ -12,6 +12,9 @@
 // kEventCallback added to an event word makes the stream report the event's
 // position (StreamNotice::Position) when it sounds. A short message whose status
 // byte is below 0x80 is not sent (a rest's second event), but keeps its time.
+// A buffer that plays to its end leaves no note sounding: right after its last
+// event the stream turns off every note the buffer turned on and not off
+// (a note-off each, then All Notes Off on their channels).
 //
 // Threads: the owner calls the methods from one thread (the playback worker).
 // The callback runs on a thread of the stream's own (never the audio thread);
@@ -32,6 +35,13 @@ constexpr std::uint8_t kEventLong = 0x80;
 
 constexpr std::uint32_t kDefaultTempo = 500000;        // microseconds per quarter, until set
 constexpr std::uint32_t kDefaultTimeDivision = 96;     // ticks per quarter, until set
+
+// What every stream takes for SetTimeDivision and SetTempo; anything else it
+// refuses with kMidiInvalidParam.
+constexpr bool ValidTimeDivision(std::uint32_t ticksPerQuarter) { return ticksPerQuarter >= 1 && ticksPerQuarter <= 0x7FFF; }
+constexpr bool ValidTempo(std::uint32_t microsecondsPerQuarter) {
+    return microsecondsPerQuarter >= 1 && microsecondsPerQuarter <= 0x7FFFFFFF;
+}
 
 enum class StreamNotice {
     Position, // a flagged event sounded; offset: its byte offset in the buffer

@@ -97,12 +97,12 @@ public:
     ~RecordingStream() override { Close(); }
 
     int SetTimeDivision(std::uint32_t ticksPerQuarter) override {
-        if (ticksPerQuarter == 0 || ticksPerQuarter > 0x7FFF) return kMidiInvalidParam;
+        if (!ValidTimeDivision(ticksPerQuarter)) return kMidiInvalidParam;
         return Retime([&] { scheduler_.RequestTimeDivision(ticksPerQuarter); });
     }
 
     int SetTempo(std::uint32_t microsecondsPerQuarter) override {
-        if (microsecondsPerQuarter == 0 || microsecondsPerQuarter > 0x7FFFFFFF) return kMidiInvalidParam;
+        if (!ValidTempo(microsecondsPerQuarter)) return kMidiInvalidParam;
         return Retime([&] { scheduler_.RequestTempo(microsecondsPerQuarter); });
     }
 

@@ -19,8 +19,7 @@ void StreamScheduler::Load(ParsedStream stream) {
     next_ = 0;
     anchorTick_ = 0;
     anchorFrame_ = 0;
-    sounding_ = {};
-    usedChannels_ = 0;
+    notes_.Clear();
 }
 
 void StreamScheduler::RequestTempo(std::uint32_t microsecondsPerQuarter) {
@@ -74,6 +73,7 @@ void StreamScheduler::PlayDue(double limit, bool inclusive, Sink& sink) {
         if (inclusive ? frame > limit : frame >= limit) break;
         ++next_;
         Play(e, frame, sink);
+        if (Finished()) Silence(AllNotesOff::OnChannelsLeftSounding, sink, frame);
     }
 }
 
@@ -82,8 +82,9 @@ void StreamScheduler::Play(const StreamEvent& e, double frame, Sink& sink) {
     case kEventShort: {
         std::uint8_t bytes[3];
         if (const int count = ShortMessageBytes(e.value, bytes)) {
-            Track(bytes, count);
-            sink.Send(std::span<const std::uint8_t>(bytes, std::size_t(count)), frame);
+            const std::span<const std::uint8_t> message(bytes, std::size_t(count));
+            notes_.Track(message);
+            sink.Send(message, frame);
         }
         break;
     }
@@ -99,29 +100,10 @@ void StreamScheduler::Play(const StreamEvent& e, double frame, Sink& sink) {
     if (e.callback) sink.Position(e.offset, frame);
 }
 
-void StreamScheduler::Track(const std::uint8_t* bytes, int count) {
-    const int kind = bytes[0] & 0xF0;
-    const int channel = bytes[0] & 0x0F;
-    if (count < 3 || (kind != 0x80 && kind != 0x90)) return;
-    const bool on = kind == 0x90 && bytes[2] != 0;
-    sounding_[std::size_t(channel)].set(bytes[1], on);
-    if (on) usedChannels_ = std::uint16_t(usedChannels_ | 1u << channel);
-}
+void StreamScheduler::Silence(Sink& sink, double frame) { Silence(AllNotesOff::OnChannelsUsed, sink, frame); }
 
-void StreamScheduler::Silence(Sink& sink, double frame) {
-    for (std::size_t channel = 0; channel < sounding_.size(); ++channel) {
-        for (std::size_t key = 0; key < 128; ++key) {
-            if (!sounding_[channel].test(key)) continue;
-            const std::uint8_t off[3] = {std::uint8_t(0x80 | channel), std::uint8_t(key), 0};
-            sink.Send(off, frame);
-        }
-        sounding_[channel].reset();
-        if (usedChannels_ & 1u << channel) {
-            const std::uint8_t allOff[3] = {std::uint8_t(0xB0 | channel), 123, 0};
-            sink.Send(allOff, frame);
-        }
-    }
-    usedChannels_ = 0;
+void StreamScheduler::Silence(AllNotesOff where, Sink& sink, double frame) {
+    notes_.Silence(where, [&](std::span<const std::uint8_t> message) { sink.Send(message, frame); });
 }
 
 } // namespace qv::midi

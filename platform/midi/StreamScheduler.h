@@ -8,11 +8,10 @@
 // Threads: RequestTempo, RequestTimeDivision and Tempo may be called from any
 // thread; everything else from one thread at a time (the backend serialises).
 
+#include "platform/midi/NoteTracker.h"
 #include "platform/midi/StreamEvents.h"
 
-#include <array>
 #include <atomic>
-#include <bitset>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -49,6 +48,9 @@ public:
     // pending requests at `now`; then the events due before `until`. A clock
     // that works in blocks passes the block's start as `now` and the middle of
     // the block as `until`, so every event lands in the block nearest its time.
+    // Right after the last event it turns off, at that event's frame, every
+    // note the buffer left on (a note-off each, then All Notes Off on their
+    // channels), so a stream that plays to its end ends silent.
     void Advance(double now, double until, Sink& sink);
 
     // The frame of the next event under the tempo in force; +infinity when none is left.
@@ -67,7 +69,7 @@ private:
     void SetRate(std::uint32_t tempo, std::uint32_t division);
     void PlayDue(double limit, bool inclusive, Sink& sink);
     void Play(const StreamEvent& e, double frame, Sink& sink);
-    void Track(const std::uint8_t* bytes, int count);
+    void Silence(AllNotesOff where, Sink& sink, double frame);
 
     double framesPerSecond_;
     ParsedStream stream_;
@@ -85,8 +87,7 @@ private:
     std::atomic<std::uint32_t> pendingDivision_{0};
     std::atomic<std::uint32_t> shownTempo_;
 
-    std::array<std::bitset<128>, 16> sounding_{};
-    std::uint16_t usedChannels_ = 0;
+    NoteTracker notes_;
 };
 
 } // namespace qv::midi

@@ -199,14 +199,14 @@ int SynthStream::Open(const SynthConfig& config, StreamCallback callback, std::u
 
 int SynthStream::SetTimeDivision(std::uint32_t ticksPerQuarter) {
     if (impl_->closed) return kMidiInvalidHandle;
-    if (ticksPerQuarter == 0 || ticksPerQuarter > 0x7FFF) return kMidiInvalidParam;
+    if (!ValidTimeDivision(ticksPerQuarter)) return kMidiInvalidParam;
     impl_->scheduler.RequestTimeDivision(ticksPerQuarter);
     return kMidiOk;
 }
 
 int SynthStream::SetTempo(std::uint32_t microsecondsPerQuarter) {
     if (impl_->closed) return kMidiInvalidHandle;
-    if (microsecondsPerQuarter == 0 || microsecondsPerQuarter > 0x7FFFFFFF) return kMidiInvalidParam;
+    if (!ValidTempo(microsecondsPerQuarter)) return kMidiInvalidParam;
     impl_->scheduler.RequestTempo(microsecondsPerQuarter);
     return kMidiOk;
 }

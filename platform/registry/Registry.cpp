@@ -4,7 +4,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/registry/RegistryStore.h"
@@ -12,21 +12,25 @@
 
 namespace qv::reg {
 
-// An open key: its full path, spelt as stored when it was opened.
-struct RegKey {
-    std::string path;
-};
-
 namespace {
 
+// Open keys by handle value, each with its full path, spelt as stored when it
+// was opened. Handle values count up from 1 (skipping the roots') and are not
+// handed out again, so a closed handle cannot name a key opened later.
 std::mutex handlesMutex;
-std::unordered_set<RegKey*> openHandles;
+std::unordered_map<std::uintptr_t, std::string> openHandles;
+std::uintptr_t lastHandle = 0;
+
+bool isRoot(HKEY key) { return key == HKEY_LOCAL_MACHINE || key == HKEY_CLASSES_ROOT; }
 
 HKEY newHandle(std::string path) {
-    auto* key = new RegKey{std::move(path)};
     std::lock_guard lock(handlesMutex);
-    openHandles.insert(key);
-    return key;
+    std::uintptr_t value = 0;
+    do {
+        value = ++lastHandle;
+    } while (value == 0 || isRoot(reinterpret_cast<HKEY>(value)) || openHandles.contains(value));
+    openHandles.emplace(value, std::move(path));
+    return reinterpret_cast<HKEY>(value);
 }
 
 // The full path of an open key or root; false for anything else.
@@ -40,8 +44,9 @@ bool pathOf(HKEY key, std::string& path) {
         return true;
     }
     std::lock_guard lock(handlesMutex);
-    if (!openHandles.contains(key)) return false;
-    path = key->path;
+    const auto it = openHandles.find(reinterpret_cast<std::uintptr_t>(key));
+    if (it == openHandles.end()) return false;
+    path = it->second;
     return true;
 }
 
@@ -140,13 +145,9 @@ int RegCreateKeyExA(HKEY root, const char* subKey, HKEY* out, uint32_t* disposit
 }
 
 int RegCloseKey(HKEY key) {
-    if (key == HKEY_LOCAL_MACHINE || key == HKEY_CLASSES_ROOT) return ERROR_SUCCESS;
-    {
-        std::lock_guard lock(handlesMutex);
-        if (openHandles.erase(key) == 0) return ERROR_INVALID_HANDLE;
-    }
-    delete key;
-    return ERROR_SUCCESS;
+    if (isRoot(key)) return ERROR_SUCCESS;
+    std::lock_guard lock(handlesMutex);
+    return openHandles.erase(reinterpret_cast<std::uintptr_t>(key)) == 0 ? ERROR_INVALID_HANDLE : ERROR_SUCCESS;
 }
 
 int RegSetValueExA(HKEY key, const char* name, uint32_t type, const uint8_t* data, uint32_t size) {

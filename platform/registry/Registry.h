@@ -54,6 +54,8 @@ int RegOpenKeyExA(HKEY root, const char* subKey, HKEY* out);
 // null, receives REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY.
 int RegCreateKeyExA(HKEY root, const char* subKey, HKEY* out, uint32_t* disposition = nullptr);
 
+// A closed handle stays invalid (ERROR_INVALID_HANDLE): no later open returns
+// the same handle.
 int RegCloseKey(HKEY key);
 
 // type is REG_SZ or REG_DWORD. A REG_DWORD needs size 4. REG_SZ text ends at the

@@ -87,7 +87,7 @@ QByteArray DocumentTest::saveMelody(const QString& file, int records) {
 
 void DocumentTest::saveThenOpenRoundTrips() {
     MakeMelody(melody(), 4);
-    melody().tempo = 432100.75f;
+    melody().SetTempo(432100.75f);
     document().setModifiedFlag(true);
     QVERIFY(document().onSaveDocument(path("tune.qvo")));
     QVERIFY(!document().isModified());
@@ -102,7 +102,7 @@ void DocumentTest::saveThenOpenRoundTrips() {
     QVERIFY(presenter_->shown.empty());
     QCOMPARE(melody().lastIndex, 3);
     for (int k = 0; k < 4; ++k) QCOMPARE(melody().events[std::size_t(k)], records[std::size_t(k)]);
-    QCOMPARE(melody().tempo, 432100.0f); // the file keeps whole microseconds
+    QCOMPARE(melody().Tempo(), 432100.0f); // the file keeps whole microseconds
     QCOMPARE(document().docWords(), saved);
     QCOMPARE(melody().fromDocument, 1);
     QCOMPARE(document().pathName(), path("tune.qvo"));
@@ -293,7 +293,7 @@ void DocumentTest::saveAsWritesMidiOrText() {
     QCOMPARE(CMainFrame::savesKeyPressText(path(file)), kind == u"text");
     QCOMPARE(CMainFrame::savesDocument(path(file)), kind == u"document");
     MakeMelody(melody(), 5);
-    melody().tempo = 400000.0f;
+    melody().SetTempo(400000.0f);
     document().setModifiedFlag(true);
     const auto records = melody().events;
 
@@ -323,7 +323,7 @@ void DocumentTest::saveAsWritesMidiOrText() {
     QCOMPARE(melody().lastIndex, 0);
     QVERIFY(app_.openDocumentFile(path(file)));
     QCOMPARE(melody().lastIndex, 4);
-    QCOMPARE(melody().tempo, 400000.0f);
+    QCOMPARE(melody().Tempo(), 400000.0f);
     for (int k = 0; k < 5; ++k) QCOMPARE(melody().events[std::size_t(k)], records[std::size_t(k)]);
 }
 

@@ -282,7 +282,7 @@ void FileCommandsTest::exportDialogStartsFromTheMelody() {
     QFETCH(QString, header);
     QFETCH(QString, bpmShown);
     MakeMelody(melody(), 4);
-    melody().tempo = tempo;
+    melody().SetTempo(tempo);
 
     Rtttf dialog(melody(), &frame());
 
@@ -332,7 +332,7 @@ void FileCommandsTest::exportDialogChange() {
 
     QTest::mouseClick(dialog.changeButton(), Qt::LeftButton);
 
-    QCOMPARE(melody().tempo, tempo);
+    QCOMPARE(melody().Tempo(), tempo);
     if (header.isEmpty()) {
         QCOMPARE(dialog.textEdit()->toPlainText(), before);
         QCOMPARE(presenter_->shown.size(), std::size_t(1));
@@ -373,7 +373,7 @@ void FileCommandsTest::exportCommandLaysTheNotesOutAgain() {
 
     QVERIFY(run.came());
     QVERIFY(changed);
-    QCOMPARE(melody().tempo, 480000.0f);
+    QCOMPARE(melody().Tempo(), 480000.0f);
     QVERIFY(document().isModified());
     QCOMPARE(int(melody().positions.size()), 5);
     QVERIFY(melody().glyphs.GetCount() > 0);
@@ -631,7 +631,7 @@ void FileCommandsTest::saveAsFailureChangesNothing() {
 
 void FileCommandsTest::saveAsShowsWhatTheMidiFileCouldNotHold() {
     MakeMelody(melody(), 4);
-    melody().tempo = 20000000.0f; // more than 24 bits of microseconds
+    melody().SetTempo(20000000.0f); // more than 24 bits of microseconds
     QVERIFY(frame().saveMelodyAs(path(QStringLiteral("slow.mid"))));
     QVERIFY(QFileInfo::exists(path(QStringLiteral("slow.mid"))));
     QCOMPARE(presenter_->shown.size(), std::size_t(1));

@@ -195,7 +195,7 @@ TEST_F(MidiImportFile, KeySignatureAndTempo) {
         const std::string path = Write("key.mid", MidiFile(0, 96, {Track(events)}));
         ASSERT_EQ(formats::ImportMidiFile(*m, path), 0);
         EXPECT_EQ(m->keyName, c.keyName);
-        EXPECT_EQ(m->tempo, c.tempo);
+        EXPECT_EQ(m->Tempo(), c.tempo);
         EXPECT_EQ(m->ticksPerQuarter, 96);
         EXPECT_FALSE(m->notes.IsEmpty());
     }

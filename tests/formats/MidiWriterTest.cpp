@@ -66,7 +66,7 @@ TEST(MidiWriter, WritesFormatZeroByteForByte) {
 
 TEST(MidiWriter, ValuesThatDoNotFitAreClampedAndSaid) {
     auto m = MelodyWith({{72, 120}});
-    m->tempo = 20000000.0f;
+    m->SetTempo(20000000.0f);
     m->ticksPerQuarter = 40000;
     formats::MidiWriteNotes notes;
     const std::string bytes = formats::MidiFileBytes(*m, &notes);
@@ -77,7 +77,7 @@ TEST(MidiWriter, ValuesThatDoNotFitAreClampedAndSaid) {
     EXPECT_NE(notes[1].find("20000000 microseconds"), std::string::npos) << notes[1];
 
     auto zero = MelodyWith({{72, 120}});
-    zero->tempo = 0.0f;
+    zero->SetTempo(0.0f);
     zero->ticksPerQuarter = 0;
     notes.clear();
     const std::string clamped = formats::MidiFileBytes(*zero, &notes);
@@ -106,14 +106,14 @@ TEST(MidiWriter, ImportReadsBackWhatWasWritten) {
                                : NoteEvent{0, 0, NoteOnWord(key), std::uint32_t(ticks), 0, NoteOffWord(key)};
     }
     m->lastIndex = int(tune.size()) - 1;
-    m->tempo = 428571.0f;
+    m->SetTempo(428571.0f);
     const std::string path = ::testing::TempDir() + "/roundtrip.mid";
     ASSERT_EQ(formats::WriteMidiFile(*m, path), "");
 
     auto back = std::make_unique<MfcMidiFile>();
     ASSERT_EQ(formats::ImportMidiFile(*back, path), 0);
     EXPECT_EQ(back->currentChannel, 1);
-    EXPECT_EQ(back->tempo, 428571.0f);
+    EXPECT_EQ(back->Tempo(), 428571.0f);
     EXPECT_EQ(back->ticksPerQuarter, 120);
     // Notes last until the next note-on, so a note followed by a rest absorbs
     // it; the rest comes back as its own record after that note.

@@ -93,11 +93,11 @@ TEST(RtttlExport, RoundsTheTempoDownToTheTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tempo);
         auto m = MelodyOfNotes({{120, 1, 7, 0}});
-        m->tempo = c.tempo;
+        m->SetTempo(c.tempo);
         m->tempoIndex = -5;
         EXPECT_EQ(BuildRtttlText(*m, "r"), std::string("r:d=4,o=6,b=") + c.bpm + ":C,");
         EXPECT_EQ(m->tempoIndex, c.tempoIndex);
-        EXPECT_EQ(m->tempo, c.tempo) << "the export reads the tempo only";
+        EXPECT_EQ(m->Tempo(), c.tempo) << "the export reads the tempo only";
     }
 }
 
@@ -143,7 +143,7 @@ TEST(RtttlChange, SetsTheTempoOnlyFromAPositiveWholeNumber) {
         SCOPED_TRACE(c.text);
         auto m = MelodyOfNotes({{120, 1, 7, 0}});
         EXPECT_EQ(ChangeRtttlTempo(*m, c.text), c.changed);
-        EXPECT_EQ(m->tempo, c.tempo);
+        EXPECT_EQ(m->Tempo(), c.tempo);
     }
 }
 
@@ -220,7 +220,7 @@ TEST(RtttlImport, ReadsTheExampleAndItsSpellings) {
         EXPECT_EQ(problem, "");
         ExpectRecords(*m, {{72, 56}, {86, 112}, {kRest, 112}, {77, 42}});
         EXPECT_EQ(m->ticksPerQuarter, 112);
-        EXPECT_EQ(m->tempo, 535714.0f);
+        EXPECT_EQ(m->Tempo(), 535714.0f);
         EXPECT_EQ(m->lastIndex, 3);
         ASSERT_EQ(m->notes.GetCount(), 4);
         EXPECT_EQ(m->notes.GetAt(0), (Note{56, 1, 7, 0}));
@@ -305,7 +305,7 @@ TEST(RtttlImport, ReadsHeaderValuesByTheirLetters) {
         std::string problem;
         ASSERT_EQ(ParseRtttl(*m, std::string("x:") + c.header + ":C,C5,C7", &problem), RtttlResult::Ok) << problem;
         EXPECT_EQ(m->ticksPerQuarter, c.beats);
-        EXPECT_EQ(m->tempo, float(60000000 / c.beats));
+        EXPECT_EQ(m->Tempo(), float(60000000 / c.beats));
         const std::vector<KeyTicks> got = RecordsOf(*m);
         ASSERT_EQ(got.size(), 3u);
         EXPECT_EQ(got[0].ticks, c.firstTicks);
@@ -364,7 +364,7 @@ protected:
         m->SetKeyName("DMajor");
         SetRecords(*m, {{74, 120}, {-1, 60}, {78, 240}});
         m->ticksPerQuarter = 96;
-        m->tempo = 612345.0f;
+        m->SetTempo(612345.0f);
         m->tempoIndex = 7;
     }
 
@@ -372,7 +372,7 @@ protected:
         EXPECT_TRUE(m->events == before.events);
         EXPECT_EQ(m->lastIndex, before.lastIndex);
         EXPECT_EQ(m->ticksPerQuarter, before.ticksPerQuarter);
-        EXPECT_EQ(m->tempo, before.tempo);
+        EXPECT_EQ(m->Tempo(), before.Tempo());
         EXPECT_EQ(m->notes, before.notes);
         EXPECT_EQ(m->glyphs, before.glyphs);
         EXPECT_EQ(m->positions, before.positions);
@@ -385,7 +385,7 @@ protected:
         c->events = m->events;
         c->lastIndex = m->lastIndex;
         c->ticksPerQuarter = m->ticksPerQuarter;
-        c->tempo = m->tempo;
+        c->SetTempo(m->Tempo());
         c->notes = m->notes;
         c->glyphs = m->glyphs;
         c->positions = m->positions;
@@ -472,7 +472,7 @@ TEST(RtttlRoundTrip, AnExportedMelodyReadsBackTheSame) {
         SCOPED_TRACE(melody);
         auto original = NewMelody();
         original->ticksPerQuarter = 112;
-        original->tempo = 535714.0f;
+        original->SetTempo(535714.0f);
         const int count = 1 + int(next(300));
         for (int i = 0; i < count; ++i) {
             const int key = next(8) == 0 ? -1 : 60 + int(next(36));
@@ -492,7 +492,7 @@ TEST(RtttlRoundTrip, AnExportedMelodyReadsBackTheSame) {
             ASSERT_EQ(copy->events[std::size_t(i)], original->events[std::size_t(i)]) << "record " << i;
         EXPECT_EQ(copy->notes, original->notes);
         EXPECT_EQ(copy->ticksPerQuarter, 112);
-        EXPECT_EQ(copy->tempo, 535714.0f);
+        EXPECT_EQ(copy->Tempo(), 535714.0f);
         EXPECT_EQ(BuildRtttlText(*copy, "round"), text);
     }
 }

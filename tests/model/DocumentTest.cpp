@@ -40,7 +40,7 @@ struct Frame : MessageTarget {
 TEST(Words, StoreAndLoadRoundTrip) {
     auto m = NewMelody();
     SetRecords(*m, {{72, 120}, {-1, 60}, {79, 240}});
-    m->tempo = 428571.75f;
+    m->SetTempo(428571.75f);
     m->StoreWords();
     ASSERT_EQ(m->words.size(), 20u);
     EXPECT_EQ(m->words[0], 120u);
@@ -53,7 +53,7 @@ TEST(Words, StoreAndLoadRoundTrip) {
     loaded->words = m->words;
     ASSERT_TRUE(loaded->LoadWords());
     EXPECT_EQ(loaded->lastIndex, 2);
-    EXPECT_EQ(loaded->tempo, 428571.0f);
+    EXPECT_EQ(loaded->Tempo(), 428571.0f);
     EXPECT_EQ(loaded->events[2], Record(79, 240));
     EXPECT_EQ(loaded->notes.GetCount(), 3);
     EXPECT_EQ(loaded->positions.size(), 3u);
@@ -117,7 +117,7 @@ TEST(Document, LoadReadsWholeWordsAndRecords) {
         EXPECT_EQ(document.docWords.size(), c.words);
         EXPECT_EQ(m->lastIndex, c.lastIndex);
         EXPECT_EQ(m->ticksPerQuarter, 120);
-        EXPECT_EQ(m->tempo, 500000.0f);
+        EXPECT_EQ(m->Tempo(), 500000.0f);
     }
 }
 

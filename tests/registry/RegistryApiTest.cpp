@@ -233,6 +233,25 @@ TEST_F(RegistryApi, ClosedAndUnknownHandlesAreInvalid) {
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
 }
 
+TEST_F(RegistryApi, AClosedHandleNeverNamesAKeyOpenedLater) {
+    // Keys opened and closed one after another, as every user of a setting
+    // does: no open may hand out a handle that was closed before.
+    std::vector<HKEY> closed;
+    for (int round = 0; round < 16; ++round) {
+        HKEY key = create(round % 2 ? "SOFTWARE\\qv" : "SOFTWARE\\Orvane");
+        for (HKEY stale : closed) ASSERT_NE(key, stale) << "round " << round;
+        ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+        closed.push_back(key);
+    }
+    HKEY later = create("SOFTWARE\\qv");
+    for (HKEY stale : closed) {
+        EXPECT_EQ(setNumber(stale, "Stale", 1), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(RegCloseKey(stale), ERROR_INVALID_HANDLE);
+    }
+    EXPECT_EQ(RegQueryValueExA(later, "Stale", nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND) << "untouched";
+    EXPECT_EQ(RegCloseKey(later), ERROR_SUCCESS) << "still open";
+}
+
 TEST_F(RegistryApi, EnumerationIsOrderedAndEnds) {
     HKEY key = create("SOFTWARE\\qv");
     for (const char* name : {"beta", "Alpha", "gamma"}) RegCloseKey(create(name, key));

@@ -75,7 +75,7 @@ protected:
     void SetUp() override {
         midi::recording::Install();
         melody->ticksPerQuarter = 120;
-        melody->tempo = 500000; // a record of 120 ticks lasts 0.5 s
+        melody->SetTempo(500000); // a record of 120 ticks lasts 0.5 s
     }
 
     void Start() {
@@ -142,7 +142,7 @@ TEST_F(Playback, TempoChangedWhilePlayingRetimesWhatIsToCome) {
     test::SetRecords(*melody, {{72, 120}, {74, 120}, {76, 120}, {77, 120}});
     Start();
     midi::recording::Advance(750'000); // halfway through the second record
-    std::atomic_ref<float>(melody->tempo).store(250000.0f);
+    melody->SetTempo(250000.0f);
     ASSERT_TRUE(midi::recording::WaitForTempo(250000));
     midi::recording::Advance(5'000'000);
     player->Wait();
@@ -156,7 +156,7 @@ TEST_F(Playback, TempoChangedWhilePlayingRetimesWhatIsToCome) {
 
 TEST_F(Playback, TheMelodysTempoHoldsFromTheFirstTick) {
     // The buffer starts with a tempo event of 500000; the melody's own tempo wins.
-    melody->tempo = 250000;
+    melody->SetTempo(250000);
     test::SetRecords(*melody, {{72, 120}, {74, 120}});
     Start();
     midi::recording::Advance(2'000'000);
@@ -177,6 +177,41 @@ TEST_F(Playback, StopSilencesTheNoteAndEndsAsFinished) {
     EXPECT_EQ(melody->isPlaying, 0);
     EXPECT_EQ(NotesOf(midi::recording::Messages()),
               (std::vector<Message>{At(0, {0x90, 72, 127}), At(250000, {0x80, 72, 0}), At(250000, {0xB0, 123, 0})}));
+}
+
+TEST_F(Playback, EndsSilentWhateverTheRecordsLeaveSounding) {
+    // Records with a note-on word and a note-off word of 0: nothing in the
+    // buffer turns those notes off.
+    struct Case {
+        const char* what;
+        std::int64_t stopAt; // -1: played to its end
+        std::vector<Message> notes;
+    };
+    const Case cases[] = {
+        {"played to its end", -1,
+         {At(0, {0x90, 72, 127}), At(500000, {0x90, 74, 127}), At(1000000, {0x80, 72, 0}), At(1000000, {0x80, 74, 0}),
+          At(1000000, {0xB0, 123, 0})}},
+        {"stopped", 750000,
+         {At(0, {0x90, 72, 127}), At(500000, {0x90, 74, 127}), At(750000, {0x80, 72, 0}), At(750000, {0x80, 74, 0}),
+          At(750000, {0xB0, 123, 0})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        midi::recording::Install();
+        starts = 0;
+        test::SetRecords(*melody, {{72, 120}, {74, 120}});
+        for (const int r : {0, 1}) melody->events[std::size_t(r)].noteOff = 0;
+        Start();
+        if (c.stopAt >= 0) {
+            midi::recording::Advance(c.stopAt);
+            player->Stop();
+        } else {
+            midi::recording::Advance(2'000'000);
+        }
+        player->Wait();
+        EXPECT_EQ(NotesOf(midi::recording::Messages()), c.notes);
+        EXPECT_EQ(melody->isPlaying, 0);
+    }
 }
 
 TEST_F(Playback, PlayRightAfterStopStartsAfresh) {

@@ -17,7 +17,7 @@ namespace {
 TEST(MelodyRender, NotesStartOnTimeAtTheirPitch) {
     auto melody = test::NewMelody();
     melody->ticksPerQuarter = 120;
-    melody->tempo = 400000; // not the buffer's 500000: a quarter is 0.4 s
+    melody->SetTempo(400000); // not the buffer's 500000: a quarter is 0.4 s
     melody->voice = 1;      // Piano: a clear attack and a strong fundamental
     test::SetRecords(*melody, {{72, 120}, {-1, 120}, {76, 120}, {-1, 120}, {79, 120}, {-1, 120}, {84, 120}});
 

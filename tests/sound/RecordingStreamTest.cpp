@@ -1,9 +1,11 @@
 // The MIDI stream contract, on the recording backend: queueing, the still-
-// playing answer, stopping, callbacks; the device table; error texts.
+// playing answer, stopping, callbacks; the tempos and time divisions every
+// backend takes; the device table; error texts.
 
 #include "platform/midi/MidiDevices.h"
 #include "platform/midi/MidiErrors.h"
 #include "platform/midi/RecordingMidi.h"
+#include "platform/midi/SynthStream.h"
 
 #include "StreamBytes.h"
 
@@ -104,6 +106,36 @@ TEST_F(RecordingStream, RefusesWhatItCannotPlay) {
     EXPECT_EQ(stream->Close(), kMidiOk);
     EXPECT_EQ(stream->Queue(buffer.bytes), kMidiInvalidHandle);
     EXPECT_EQ(stream->Close(), kMidiInvalidHandle);
+}
+
+TEST(MidiStreams, EveryBackendTakesTheSameTempoAndTimeDivision) {
+    struct Case {
+        std::uint32_t value;
+        bool tempo;    // a valid tempo (µs per quarter)
+        bool division; // a valid time division (ticks per quarter)
+    };
+    const Case cases[] = {
+        {0, false, false},          {1, true, true},
+        {0x7FFF, true, true},       {0x8000, true, false},
+        {0xFFFFFF, true, false},    {0x1000000, true, false}, // beyond a tempo event's 24 bits
+        {60000000, true, false},    {0x7FFFFFFF, true, false}, // a minute a quarter (RTTTL b=1); the largest
+        {0x80000000, false, false}, {0xFFFFFFFF, false, false},
+    };
+    recording::Install();
+    std::unique_ptr<MidiStream> recorded;
+    ASSERT_EQ(OpenMidiStream(0, nullptr, recorded), kMidiOk);
+    std::unique_ptr<SynthStream> synth;
+    ASSERT_EQ(SynthStream::Open({.soundfont = {}, .effects = false, .audio = false}, nullptr, synth), kMidiOk);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        // The ALSA backend, which cannot run here, checks with these two.
+        EXPECT_EQ(ValidTempo(c.value), c.tempo);
+        EXPECT_EQ(ValidTimeDivision(c.value), c.division);
+        for (MidiStream* stream : {recorded.get(), static_cast<MidiStream*>(synth.get())}) {
+            EXPECT_EQ(stream->SetTempo(c.value), c.tempo ? kMidiOk : kMidiInvalidParam);
+            EXPECT_EQ(stream->SetTimeDivision(c.value), c.division ? kMidiOk : kMidiInvalidParam);
+        }
+    }
 }
 
 TEST(MidiDevices, NumbersRunThroughTheChosenBackends) {

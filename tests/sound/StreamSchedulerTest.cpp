@@ -29,6 +29,16 @@ struct Collect : StreamScheduler::Sink {
     std::vector<std::uint32_t> positions;
 };
 
+// The timing tests play note-ons only; what the end turns off comes after them.
+bool IsNoteOn(const Played& p) { return (p.bytes[0] & 0xF0) == 0x90 && p.bytes[2] != 0; }
+
+std::vector<double> NoteOnFrames(const Collect& sink) {
+    std::vector<double> frames;
+    for (const auto& p : sink.played)
+        if (IsNoteOn(p)) frames.push_back(p.frame);
+    return frames;
+}
+
 ParsedStream Parse(const StreamBytes& s) {
     ParsedStream parsed;
     EXPECT_EQ(ParseStreamBuffer(s.bytes, parsed), kMidiOk);
@@ -43,7 +53,8 @@ std::vector<double> BlockTimes(StreamScheduler& scheduler, double block, double 
     for (double now = 0; now < until; now += block) {
         const std::size_t before = sink.played.size();
         scheduler.Advance(now, now + block / 2, sink);
-        for (std::size_t i = before; i < sink.played.size(); ++i) times.push_back(now);
+        for (std::size_t i = before; i < sink.played.size(); ++i)
+            if (IsNoteOn(sink.played[i])) times.push_back(now);
     }
     return times;
 }
@@ -107,9 +118,7 @@ TEST(StreamScheduler, TempoChanges) {
     auto times = [](StreamScheduler& scheduler, double until) {
         Collect sink;
         for (double now = 0; now <= until; ++now) scheduler.Advance(now, now, sink);
-        std::vector<double> frames;
-        for (const auto& p : sink.played) frames.push_back(p.frame);
-        return frames;
+        return NoteOnFrames(sink);
     };
 
     {
@@ -142,9 +151,10 @@ TEST(StreamScheduler, TempoChanges) {
         scheduler.Advance(750, 750, sink);
         EXPECT_DOUBLE_EQ(scheduler.NextEventFrame(), 750 + 500);
         for (double now = 751; now <= 3000; ++now) scheduler.Advance(now, now, sink);
-        ASSERT_EQ(sink.played.size(), 4u);
-        EXPECT_DOUBLE_EQ(sink.played[2].frame, 1250);
-        EXPECT_DOUBLE_EQ(sink.played[3].frame, 2250);
+        const auto frames = NoteOnFrames(sink);
+        ASSERT_EQ(frames.size(), 4u);
+        EXPECT_DOUBLE_EQ(frames[2], 1250);
+        EXPECT_DOUBLE_EQ(frames[3], 2250);
         EXPECT_TRUE(scheduler.Finished());
     }
 }

@@ -79,6 +79,22 @@ TEST(SynthStream, StopRaisesDoneAndSilences) {
     EXPECT_EQ(stream->ActiveVoices(), 0) << "the note was released";
 }
 
+TEST(SynthStream, PlayedToItsEndItTurnsOffWhatTheBufferLeftOn) {
+    std::unique_ptr<SynthStream> stream;
+    ASSERT_EQ(SynthStream::Open({.soundfont = {}, .effects = false, .audio = false}, nullptr, stream), kMidiOk);
+    // An organ, which holds its note for as long as the key is down, and a
+    // note-on whose note-off word is 0.
+    StreamBytes s;
+    s.Event(0, 0x10C0).Event(0, NoteOn(60)).Event(96, 0);
+    ASSERT_EQ(stream->Queue(s.bytes), kMidiOk);
+    ASSERT_EQ(stream->Restart(), kMidiOk);
+    std::vector<float> audio(2 * 4410);
+    for (int i = 0; i < 40 && !stream->Finished(); ++i) stream->Render(audio.data(), 4410);
+    ASSERT_TRUE(stream->Finished());
+    for (int i = 0; i < 40 && stream->ActiveVoices() > 0; ++i) stream->Render(audio.data(), 4410);
+    EXPECT_EQ(stream->ActiveVoices(), 0) << "the note was released at the end";
+}
+
 TEST(SynthStream, ATempoChangeRetimesTheNotesStillToCome) {
     // Eight notes of one key a quarter (96 ticks) apart, each after an All
     // Sound Off, so every note starts from digital silence and its first sound
