@@ -6,9 +6,11 @@
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
 #include "app/Commands.h"
+#include "app/SettingsTrouble.h"
 #include "app/ShellOpen.h"
 #include "model/MfcMidiFile.h"
 #include "platform/qt/QtMessagePresenter.h"
+#include "platform/registry/RegistryStore.h"
 #include "views/C8View.h"
 #include "views/RollView.h"
 
@@ -51,6 +53,7 @@ CSdiMultiApp::Start CSdiMultiApp::initInstance() {
     if (!shellFile.isEmpty() && shell::SendOpenRequest(shell::ServerName(), shellFile)) return Start::kHandedOver;
 
     qt::InstallMessagePresenter();
+    InstallSettingsStore(reg::defaultStorePath());
     setApplicationVersion(QStringLiteral(QUAVOLO_VERSION));
     setDesktopFileName(QStringLiteral("quavolo"));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("quavolo"), art::AppIcon()));

@@ -8,8 +8,10 @@
 #include "platform/messages/Messages.h"
 #include "platform/qt/MessageBridge.h"
 
+#include <QMessageBox>
 #include <QThread>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -242,9 +244,29 @@ bool Clavora::EnsureNotePlayer() {
         return true;
     }
     notePlayer_.reset();
-    Complain(std::string(kProductName) + ": cannot create " + sonette::kPlayNoteProgId + ": " +
-             com::HResultText(hr) + (why.empty() ? "" : "; " + why) + "; the piano keys stay silent");
+    const std::string cause = com::HResultText(hr) + (why.empty() ? "" : "; " + why);
+    Complain(std::string(kProductName) + ": cannot create " + sonette::kPlayNoteProgId + ": " + cause +
+             "; the piano keys stay silent");
+    TellSilenceOnce(cause);
     return false;
+}
+
+// Standard error is out of sight in a desktop session: the first silent key
+// of the run also says so on screen. The box does not wait for an answer, so
+// the key press it comes from finishes as usual.
+void Clavora::TellSilenceOnce(const std::string& cause) {
+    static std::atomic<bool> told{false};
+    if (told.exchange(true) || !window_) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kProductName),
+                                QStringLiteral("The piano keys cannot sound: the note player (%1) cannot be "
+                                               "started.\n\n%2\n\nInstalling Quavolo again, or running "
+                                               "\"quavolo-cli regsvr\" on libsonette.so, may repair its "
+                                               "registration.")
+                                    .arg(QString::fromLatin1(sonette::kPlayNoteProgId), QString::fromStdString(cause)),
+                                QMessageBox::Ok, window_->window());
+    box->setObjectName(QStringLiteral("notePlayerMissing"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void Clavora::Complain(const std::string& line) {

@@ -63,8 +63,10 @@ private:
     bool AddStyle() const;
     void SetAddStyle(bool add);
     // Makes the note player when there is none; false (said on standard
-    // error) when it cannot be made.
+    // error, and the first time in the run in a message box) when it cannot
+    // be made.
     bool EnsureNotePlayer();
+    void TellSilenceOnce(const std::string& cause);
     // Stops the held key's note and the hold timer.
     void EndHeldKey();
     // Writes one line to standard error, unless it is the line written last.

@@ -123,7 +123,8 @@ struct FileRegistryStore::Loaded {
     enum class State { Missing, Good, Damaged };
     State state = State::Missing;
     bool fromCache = false;      // the cached contents are still current
-    RegistryTree tree;           // empty unless Good
+    bool regular = false;        // the name holds a regular file (whose bytes can be kept)
+    RegistryTree tree;           // what could be read: all of it when Good
     std::string text;            // the file's bytes when Good
     std::string problem;         // why the file is Damaged
     UniqueFd fd;
@@ -167,6 +168,7 @@ FileRegistryStore::Loaded FileRegistryStore::load(bool reuseCache) {
         loaded.problem = "not a regular file";
         return loaded;
     }
+    loaded.regular = true;
     loaded.mode = info.st_mode & 07777;
     loaded.identity = FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 
@@ -181,6 +183,7 @@ FileRegistryStore::Loaded FileRegistryStore::load(bool reuseCache) {
         loaded.text.clear();
         return loaded;
     }
+    // A damaged file still gives the keys that could be read.
     if (!parseRegistry(loaded.text, loaded.tree, loaded.problem)) {
         loaded.text.clear();
         return loaded;
@@ -196,7 +199,12 @@ void FileRegistryStore::adopt(Loaded& loaded) {
     cacheIdentity_ = loaded.identity;
     cache_ = std::move(loaded.tree);
     if (loaded.state == Loaded::State::Damaged) {
-        report("registry file " + path_ + ": " + loaded.problem + "; using an empty registry");
+        if (keptCopyOf(loaded)) return; // told already, with where its copy is
+        report("registry file " + path_ + ": " + loaded.problem +
+               (cache_ == RegistryTree() ? "; using an empty registry" : "; using the settings that could be read"));
+        // Kept at once, so the user can be told where it is before anything
+        // writes over the file.
+        if (loaded.regular && !keptCopyOf(loaded)) keepCopyOf(loaded);
     } else {
         forgetReport();
     }
@@ -206,6 +214,25 @@ void FileRegistryStore::report(const std::string& problem) {
     if (problem == lastReport_) return;
     lastReport_ = problem;
     reporter_(problem);
+}
+
+bool FileRegistryStore::keptCopyOf(const Loaded& loaded) const {
+    const FileIdentity& a = keptIdentity_;
+    const FileIdentity& b = loaded.identity;
+    // The copy's link changes the file's ctime, not its contents.
+    return hasKeptCopy_ && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+bool FileRegistryStore::keepCopyOf(const Loaded& loaded) {
+    if (!keepDamagedCopy()) return false;
+    hasKeptCopy_ = true;
+    keptIdentity_ = loaded.identity;
+    // The new link touched the file's ctime: the cache still holds its contents.
+    struct stat info {};
+    if (cacheFd_ >= 0 && ::fstat(cacheFd_, &info) == 0 && cacheIdentity_ == loaded.identity)
+        cacheIdentity_ = FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    return true;
 }
 
 bool FileRegistryStore::keepDamagedCopy() {
@@ -292,8 +319,8 @@ int FileRegistryStore::update(const Change& change) {
         return result;
     }
     if (current.state == Loaded::State::Damaged) {
-        adopt(current);   // says what is wrong before saying what is kept
-        if (!keepDamagedCopy()) return ERROR_ACCESS_DENIED;
+        adopt(current);   // says what is wrong, and keeps a copy once
+        if (!keptCopyOf(current) && !keepCopyOf(current)) return ERROR_ACCESS_DENIED;
     }
 
     Loaded written;

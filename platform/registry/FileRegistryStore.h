@@ -12,10 +12,12 @@
 // directory, fsync, rename), so concurrent writers in any process never lose each
 // other's keys. The first update creates the file's directory when it is missing.
 //
-// A damaged or unreadable file is reported once, on one line, and read as empty.
-// Before an update replaces it, the damaged file is kept as
-// "<file>.corrupt-YYYYmmdd-HHMMSS"; when that copy cannot be made the update
-// fails with ERROR_ACCESS_DENIED and the file is left alone. An update that cannot
+// A damaged or unreadable file is reported once, on one line; the keys of a
+// damaged file that can be read are used (a bad line costs only itself), an
+// unreadable file reads as empty. When it is first seen, a damaged file is
+// kept as "<file>.corrupt-YYYYmmdd-HHMMSS" (and that is reported too), so an
+// update may replace it; when that copy cannot be made the update fails with
+// ERROR_ACCESS_DENIED and the file is left alone. An update that cannot
 // write the file fails with ERROR_ACCESS_DENIED and is reported once.
 
 #include <sys/types.h>
@@ -59,6 +61,9 @@ private:
     Loaded load(bool reuseCache);
     void adopt(Loaded& loaded);
     bool keepDamagedCopy();
+    // Whether a copy of this damaged file was kept already; keeping one.
+    bool keptCopyOf(const Loaded& loaded) const;
+    bool keepCopyOf(const Loaded& loaded);
     bool writeFile(const std::string& text, mode_t mode, int& fdOut, std::string& problem);
     void report(const std::string& problem);
     void forgetReport() { lastReport_.clear(); }
@@ -71,6 +76,8 @@ private:
     RegistryTree cache_;
     int cacheFd_ = -1;            // the file cache_ was read from, kept open
     FileIdentity cacheIdentity_;
+    bool hasKeptCopy_ = false;
+    FileIdentity keptIdentity_;   // the damaged file a copy was last kept of
     std::string lastReport_;
 };
 

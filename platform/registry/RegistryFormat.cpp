@@ -209,6 +209,8 @@ bool parseRegistry(std::string_view text, RegistryTree& tree, std::string& error
     bool sawHeader = false;
     RegKeyNode* key = nullptr;
     int lineNumber = 0;
+    int badLines = 0;
+    bool underBadKey = false; // after a key line that could not be read
     while (!text.empty()) {
         const auto end = text.find('\n');
         const std::string_view line = trim(text.substr(0, end));
@@ -226,25 +228,29 @@ bool parseRegistry(std::string_view text, RegistryTree& tree, std::string& error
             }
         } else if (line.front() == '[') {
             ok = readSection(line, tree, key, problem);
+            // The values under a key that cannot be read belong to no key.
+            underBadKey = !ok;
+            if (!ok) key = nullptr;
         } else if (line.front() == '"' || line.front() == '@') {
             RegValue value;
             ok = readValue(line, value, problem);
             if (ok && !key) {
                 ok = false;
                 problem = "value outside a key";
+                // Under a damaged key line: that line was the fault.
+                if (underBadKey) continue;
             }
             if (ok) key->values[foldName(value.name)] = std::move(value);
         } else {
             ok = false;
             problem = "unrecognised line";
         }
-        if (!ok) {
-            error = "line " + std::to_string(lineNumber) + ": " + problem;
-            tree = RegistryTree();
-            return false;
-        }
+        // A bad line is skipped; the rest of the file still counts.
+        if (!ok && badLines++ == 0) error = "line " + std::to_string(lineNumber) + ": " + problem;
     }
-    return true;
+    if (badLines > 1)
+        error += " (and " + std::to_string(badLines - 1) + (badLines == 2 ? " more bad line)" : " more bad lines)");
+    return badLines == 0;
 }
 
 bool readRegistry(std::istream& in, RegistryTree& tree, std::string& error) {

@@ -32,8 +32,11 @@ void writeRegistry(std::ostream& out, const RegistryTree& tree);
 std::string formatRegistry(const RegistryTree& tree);
 
 // Reads a whole file into tree (replacing its contents). An empty input is an empty
-// registry. On error returns false, leaves tree empty and sets error to a short
-// description that starts with the line number ("line 4: ...").
+// registry. A line that cannot be read is skipped (with the values under a key
+// line that cannot be read), so one damaged line never costs the others. Then
+// returns false, with tree holding every key and value that could be read and
+// error a short description of the first bad line that starts with its number
+// ("line 4: ..."), followed by " (and N more bad lines)" when there are more.
 bool readRegistry(std::istream& in, RegistryTree& tree, std::string& error);
 bool parseRegistry(std::string_view text, RegistryTree& tree, std::string& error);
 

@@ -6,8 +6,11 @@
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
 #include "app/Commands.h"
+#include "app/Settings.h"
+#include "app/SettingsTrouble.h"
 #include "app/ShellOpen.h"
 #include "phones/InstructionSheet.h"
+#include "platform/registry/RegistryStore.h"
 #include "views/RollView.h"
 
 #include <QDir>
@@ -47,6 +50,7 @@ private slots:
     void shellOpenWithoutAnEditorIsNotDelivered();
     void shellOpenArgument_data();
     void shellOpenArgument();
+    void settingsTroubleIsToldOnce();
 
 private:
     CMainFrame& frame() { return *app_.mainFrame(); }
@@ -370,6 +374,34 @@ void DocumentTest::shellOpenArgument() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, file);
     QCOMPARE(CSdiMultiApp::shellOpenArgument(arguments), file);
+}
+
+// A damaged settings file: its good keys still count, a copy is kept, and the
+// user is told once, in a box that names the copy.
+void DocumentTest::settingsTroubleIsToldOnce() {
+    const QString file = path(QStringLiteral("registry.reg"));
+    QFile damaged(file);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("Quavolo Registry 1\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\qv]\n"
+                  "\"PhoneStyle\"=dword:00000005\n\"Bad\"=dword:??\n");
+    damaged.close();
+    const auto previous = InstallSettingsStore(file.toStdString());
+
+    for (int i = 0; i < 3; ++i) QCOMPARE(LoadPhoneStyle(), 5);
+    QVERIFY(presenter_->shown.empty()); // never inside the registry call
+    QTRY_COMPARE(presenter_->shown.size(), std::size_t(1));
+    StorePhoneStyle(7);
+    QCOMPARE(LoadPhoneStyle(), 7);
+    QTest::qWait(20);
+    reg::installStore(previous);
+
+    QCOMPARE(presenter_->shown.size(), std::size_t(1));
+    const std::string said = presenter_->shown[0].text;
+    QVERIFY2(said.find("line 4: a dword needs") != std::string::npos, said.c_str());
+    QVERIFY2(said.find("kept the damaged file as " + file.toStdString() + ".corrupt-") != std::string::npos,
+             said.c_str());
+    QCOMPARE(presenter_->shown[0].icon, MessageIcon::Warning);
+    QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("registry.reg.corrupt-*")}).size(), 1);
 }
 
 QUAVOLO_APP_TEST_MAIN(DocumentTest)

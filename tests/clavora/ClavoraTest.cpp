@@ -13,6 +13,7 @@
 #include "platform/registry/Registry.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -582,6 +583,14 @@ void ClavoraTest::keysStaySilentWithoutTheNotePlayer() {
     QCOMPARE(NoteWords(), QString());
     QCOMPARE(said.count(QStringLiteral("Sonette.PlayNote")), 1);
     QVERIFY2(said.contains(QString::fromStdString(com::HResultText(com::CO_E_CLASSSTRING))), qPrintable(said));
+    // The user, who sees no standard error, is told once, on screen.
+    QList<QMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->objectName() == u"notePlayerMissing") boxes.append(box);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes[0]->isVisible());
+    QVERIFY2(boxes[0]->text().contains(QStringLiteral("Sonette.PlayNote")), qPrintable(boxes[0]->text()));
+    boxes[0]->close();
 
     QCOMPARE(com::RegisterServer(kSonettePath.toStdString(), false), com::S_OK);
     QTest::mouseClick(child("KeyButton0"), Qt::LeftButton);

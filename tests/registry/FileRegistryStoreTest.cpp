@@ -143,14 +143,16 @@ TEST_F(FileStoreTest, DamagedFileIsReportedOnceReadAsEmptyAndKeptBeforeItIsRepla
     test::writeFile(path, damaged);
     auto store = makeStore(path);
 
+    // Told once, with where the damaged file is kept, as soon as it is read.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(number(*store, "HKEY_NOWHERE\\x", "PhoneStyle"), std::nullopt);
-    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_EQ(reports.size(), 2u);
     EXPECT_NE(reports[0].find(path), std::string::npos) << reports[0];
-    EXPECT_NE(reports[0].find("line 2: unknown root \"HKEY_NOWHERE\""), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("line 2: unknown root \"HKEY_NOWHERE\"; using an empty registry"), std::string::npos)
+        << reports[0];
+    EXPECT_NE(reports[1].find("kept the damaged file as " + path + ".corrupt-"), std::string::npos) << reports[1];
 
     ASSERT_EQ(setNumber(*store, "HKEY_LOCAL_MACHINE\\SOFTWARE\\qv", "PhoneStyle", 1), ERROR_SUCCESS);
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_NE(reports[1].find("kept the damaged file as " + path + ".corrupt-"), std::string::npos) << reports[1];
     const std::vector<std::string> files = filesIn(dir.path());
     ASSERT_EQ(files.size(), 3u);   // the store, its copy, the lock
     EXPECT_EQ(files[1].rfind("registry.reg.corrupt-", 0), 0u) << files[1];
@@ -163,6 +165,25 @@ TEST_F(FileStoreTest, DamagedFileIsReportedOnceReadAsEmptyAndKeptBeforeItIsRepla
     EXPECT_EQ(number(*makeStore(path), "HKEY_LOCAL_MACHINE\\SOFTWARE\\qv", "PhoneStyle"), 2u);
 }
 
+// One bad line must not cost the settings around it, now or after the next write.
+TEST_F(FileStoreTest, TheGoodKeysOfADamagedFileAreKept) {
+    const std::string path = dir.file("registry.reg");
+    test::writeFile(path, "Quavolo Registry 1\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\qv]\n\"PhoneStyle\"=dword:0000000a\n"
+                          "\"Broken\"=dword:xyz\n\"MidiDevice\"=dword:00000002\n");
+    auto store = makeStore(path);
+    EXPECT_EQ(number(*store, "HKEY_LOCAL_MACHINE\\SOFTWARE\\qv", "PhoneStyle"), 10u);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports[0].find("line 4: a dword needs"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("using the settings that could be read"), std::string::npos) << reports[0];
+
+    ASSERT_EQ(setNumber(*store, "HKEY_CLASSES_ROOT\\CLSID\\{1}", "x", 3), ERROR_SUCCESS);
+    auto fresh = makeStore(path);
+    EXPECT_EQ(number(*fresh, "HKEY_LOCAL_MACHINE\\SOFTWARE\\qv", "PhoneStyle"), 10u);
+    EXPECT_EQ(number(*fresh, "HKEY_LOCAL_MACHINE\\SOFTWARE\\qv", "MidiDevice"), 2u);
+    EXPECT_EQ(number(*fresh, "HKEY_CLASSES_ROOT\\CLSID\\{1}", "x"), 3u);
+    EXPECT_EQ(reports.size(), 2u); // the file is whole again
+}
+
 TEST_F(FileStoreTest, FailedChangeLeavesADamagedFileAlone) {
     const std::string path = dir.file("registry.reg");
     test::writeFile(path, "garbage\n");
@@ -170,9 +191,12 @@ TEST_F(FileStoreTest, FailedChangeLeavesADamagedFileAlone) {
     HKEY key = nullptr;
     EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\qv"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", &key), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+    // Read, the file is kept aside at once; the failed changes write nothing.
+    const std::vector<std::string> files = filesIn(dir.path());
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[1].rfind("registry.reg.corrupt-", 0), 0u) << files[1];
     EXPECT_EQ(test::readFile(path), "garbage\n");
-    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.size(), 2u);
 }
 
 TEST_F(FileStoreTest, UnusableLocationsDenyWrites) {

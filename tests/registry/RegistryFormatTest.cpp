@@ -128,8 +128,34 @@ TEST(RegistryFormat, DamagedInputIsRejectedWithItsLine) {
         std::string error;
         EXPECT_FALSE(parseRegistry(c.input, tree, error)) << c.input;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.input << "\ngave: " << error;
-        EXPECT_EQ(tree, RegistryTree()) << c.input;
+        for (const auto& [sortKey, key] : tree.keys()) EXPECT_TRUE(key.values.empty()) << c.input;
     }
+}
+
+// A bad line costs only itself (and the values under a key line that cannot
+// be read); everything else in the file is still read.
+TEST(RegistryFormat, DamagedLinesCostOnlyThemselves) {
+    const std::string text = "Quavolo Registry 1\n"
+                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\qv]\n"
+                             "\"PhoneStyle\"=dword:0000000a\n"
+                             "\"Broken\"=\"\\q\"\n"
+                             "\"MidiDevice\"=dword:00000002\n"
+                             "[HKEY_NOWHERE\\x]\n"
+                             "\"Lost\"=dword:1\n"
+                             "[HKEY_CLASSES_ROOT\\Piano.Clavora]\n"
+                             "@=\"Clavora\"\n";
+    RegistryTree tree;
+    std::string error;
+    EXPECT_FALSE(parseRegistry(text, tree, error));
+    EXPECT_EQ(error, "line 4: unknown escape \\q (and 1 more bad line)");
+    const RegKeyNode* qv = tree.find("HKEY_LOCAL_MACHINE\\SOFTWARE\\qv");
+    ASSERT_NE(qv, nullptr);
+    EXPECT_EQ(qv->values.size(), 2u);
+    EXPECT_EQ(qv->values.at(foldName("PhoneStyle")).number, 10u);
+    EXPECT_EQ(qv->values.at(foldName("MidiDevice")).number, 2u);
+    const RegKeyNode* clavora = tree.find("HKEY_CLASSES_ROOT\\Piano.Clavora");
+    ASSERT_NE(clavora, nullptr);
+    EXPECT_EQ(clavora->values.size(), 1u);
 }
 
 }  // namespace
