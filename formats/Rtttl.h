@@ -34,6 +34,10 @@ constexpr int kMicrosecondsPerMinute = 60'000'000;
 // The fastest beats per minute read or chosen: one microsecond per quarter.
 constexpr int kRtttlMaxBeats = kMicrosecondsPerMinute;
 
+// The longest RTTTL text read from a file or standard input, in bytes:
+// larger ones are no ring tones and are refused unread.
+constexpr std::size_t kMaxRtttlFileSize = std::size_t(1) << 20;
+
 // What the import dialog shows for every parse failure.
 constexpr std::string_view kRtttlReadError = "Error in reading RTTTL header!";
 

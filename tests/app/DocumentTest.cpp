@@ -21,6 +21,9 @@
 #include <memory>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace qv;
 using test::MakeMelody;
 using test::RecordingPresenter;
@@ -161,25 +164,43 @@ void DocumentTest::failedSaveKeepsTheOldFile() {
 void DocumentTest::failedOpenKeepsTheMelody_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("contents"); // empty: the file does not exist
-    QTest::newRow("missing") << QStringLiteral("gone.qvo") << QByteArray();
-    QTest::newRow("shorter than its header") << QStringLiteral("short.qvo") << QByteArray("\x78\0\0\0", 4);
+    QTest::addColumn<QString>("kind");        // what stands at the name instead of a file, if anything
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << QStringLiteral("gone.qvo") << QByteArray() << QString()
+                             << "cannot open: No such file or directory";
+    QTest::newRow("shorter than its header") << QStringLiteral("short.qvo") << QByteArray("\x78\0\0\0", 4) << QString()
+                                             << "too short";
+    // Neither waits for a writer nor reads without end.
+    QTest::newRow("FIFO") << QStringLiteral("pipe.qvo") << QByteArray() << "fifo" << "is not a regular file";
+    QTest::newRow("link to /dev/zero") << QStringLiteral("zero.qvo") << QByteArray() << "zero"
+                                       << "is not a regular file";
+    QTest::newRow("directory") << QStringLiteral("folder.qvo") << QByteArray() << "directory" << "is a directory";
 }
 
 void DocumentTest::failedOpenKeepsTheMelody() {
     QFETCH(QString, file);
     QFETCH(QByteArray, contents);
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const QByteArray name = QFile::encodeName(path(file));
     if (!contents.isEmpty()) {
         QFile f(path(file));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contents);
     }
+    if (kind == u"fifo") QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    if (kind == u"zero") QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    if (kind == u"directory") QVERIFY(QDir(dir_->path()).mkdir(file));
     MakeMelody(melody(), 5);
 
     QVERIFY(!app_.openDocumentFile(path(file)));
 
     QCOMPARE(presenter_->shown.size(), std::size_t(1));
     QCOMPARE(presenter_->shown[0].icon, MessageIcon::Error);
-    QVERIFY(presenter_->shown[0].text.find("could not be opened") != std::string::npos);
+    const std::string& said = presenter_->shown[0].text;
+    QVERIFY2(said.find("could not be opened") != std::string::npos, said.c_str());
+    QVERIFY2(said.find(name.toStdString() + ": ") != std::string::npos, said.c_str());
+    QVERIFY2(said.find(why.toStdString()) != std::string::npos, said.c_str());
     QCOMPARE(melody().lastIndex, 4);
     QVERIFY(document().pathName().isEmpty());
     QVERIFY(app_.recentFiles().isEmpty());
