@@ -18,15 +18,43 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <csignal>
 #include <memory>
+#include <optional>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qv;
 using test::MakeMelody;
 using test::RecordingPresenter;
+
+namespace {
+
+// Writes of this process fail as on a full disk (EFBIG) while it lives.
+class FullDisk {
+public:
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        const rlimit none{0, old_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+} // namespace
 
 class DocumentTest : public QObject {
     Q_OBJECT
@@ -125,10 +153,9 @@ void DocumentTest::saveThenOpenRoundTrips() {
 
 void DocumentTest::failedSaveKeepsTheOldFile_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("oldCopy");
+    QTest::addColumn<bool>("oldCopy"); // the file is there before, and so is a full disk
     QTest::newRow("folder missing") << QStringLiteral("missing/tune.qvo") << false;
-    // The name leaves no room for the temporary file beside it.
-    QTest::newRow("temporary file cannot be made") << QString(250, u'n') << true;
+    QTest::newRow("disk full") << QString(255, u'n') << true;
 }
 
 void DocumentTest::failedSaveKeepsTheOldFile() {
@@ -144,7 +171,11 @@ void DocumentTest::failedSaveKeepsTheOldFile() {
     MakeMelody(melody(), 4);
     document().setModifiedFlag(true);
 
-    QVERIFY(!document().onSaveDocument(path(file)));
+    {
+        std::optional<FullDisk> full;
+        if (oldCopy) full.emplace();
+        QVERIFY(!document().onSaveDocument(path(file)));
+    }
 
     QCOMPARE(presenter_->shown.size(), std::size_t(1));
     QCOMPARE(presenter_->shown[0].icon, MessageIcon::Error);
