@@ -11,6 +11,7 @@
 #include "formats/Rtttl.h"
 #include "model/MfcMidiFile.h"
 #include "phones/InstructionSheet.h"
+#include "platform/files/ReadFile.h"
 #include "platform/messages/MessageBox.h"
 #include "platform/messages/Messages.h"
 #include "platform/midifile/MidiReader.h"
@@ -51,9 +52,6 @@ bool HoldsNotes(const MfcMidiFile& melody) {
     return false;
 }
 
-// Larger files are no ring tones; they are not read into memory.
-constexpr qint64 kMaxRtttlFileSize = 1 << 20;
-
 // Why path cannot be imported as a MIDI file, naming it, or "" when it can
 // be. A damaged file can: what comes before the damage is imported.
 std::string MidiFileProblem(const QString& path) {
@@ -70,16 +68,12 @@ std::string MidiFileProblem(const QString& path) {
 
 // Reads an RTTTL text file into text; returns "" or what went wrong, naming the file.
 std::string ReadRtttlFile(const QString& path, std::string& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "The file " + path.toStdString() + " cannot be read:\n" + file.errorString().toStdString();
-    if (file.size() > kMaxRtttlFileSize)
+    const files::ReadProblem problem =
+        files::ReadFileBytes(QFile::encodeName(path).toStdString(), formats::kMaxRtttlFileSize, text);
+    if (!problem) return {};
+    if (problem.kind == files::ReadProblem::kTooLarge)
         return "The file " + path.toStdString() + " is too large for an RTTTL text.";
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return "The file " + path.toStdString() + " cannot be read:\n" + file.errorString().toStdString();
-    text.assign(bytes.constData(), std::size_t(bytes.size()));
-    return {};
+    return "The file " + path.toStdString() + " cannot be read:\n" + problem.Cause();
 }
 
 } // namespace

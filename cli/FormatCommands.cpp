@@ -9,8 +9,6 @@
 #include "model/TheMelody.h"
 #include "platform/midifile/MidiReader.h"
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 
 namespace qv::cli {
@@ -59,7 +57,7 @@ int RunChannels(Args& args) {
     m.Reset();
     m.currentChannel = -1;
     const int error = formats::ReadMidiFile(m, path);
-    if (error == midifile::kMidiCannotOpen) throw Failure(path + ": cannot open: " + std::strerror(errno ? errno : ENOENT));
+    if (error == midifile::kMidiCannotOpen) throw Failure(MidiCannotOpenText(path));
     if (error == midifile::kMidiTooLarge || error == midifile::kMidiNotMidi)
         throw Failure(path + ": " + formats::MidiErrorText(error));
     if (error != midifile::kMidiOk)

@@ -7,16 +7,13 @@
 #include "model/MfcMidiFile.h"
 #include "model/TheMelody.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/ReadFile.h"
 #include "platform/messages/MessageTarget.h"
 #include "platform/messages/Messages.h"
 #include "platform/midifile/MidiReader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <ostream>
 
 namespace qv::cli {
@@ -78,8 +75,7 @@ void LoadDocument(const std::string& path, MfcMidiFile& melody) {
 void LoadMidi(const MelodyInput& input, MfcMidiFile& melody) {
     const std::string& path = input.path;
     int error = formats::ImportMidiFile(melody, path);
-    if (error == midifile::kMidiCannotOpen)
-        throw Failure(path + ": cannot open: " + std::strerror(errno ? errno : ENOENT));
+    if (error == midifile::kMidiCannotOpen) throw Failure(MidiCannotOpenText(path));
     if (error == midifile::kMidiTooLarge || error == midifile::kMidiNotMidi)
         throw Failure(path + ": " + formats::MidiErrorText(error));
     if (input.channel) {
@@ -96,15 +92,11 @@ void LoadMidi(const MelodyInput& input, MfcMidiFile& melody) {
 }
 
 void LoadRtttl(const std::string& path, MfcMidiFile& melody) {
-    std::string text;
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw Failure(path + ": cannot open: " + std::strerror(errno));
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     const std::string name = path == "-" ? "standard input" : path;
+    std::string text;
+    const files::ReadProblem read = path == "-" ? files::ReadStreamCapped(std::cin, formats::kMaxRtttlFileSize, text)
+                                                : files::ReadFileBytes(path, formats::kMaxRtttlFileSize, text);
+    if (read) throw Failure(read.Message(name));
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw Failure(name + ": no RTTTL text");
     std::string problem;
     if (formats::ParseRtttl(melody, text, &problem) != formats::RtttlResult::Ok)
@@ -112,6 +104,14 @@ void LoadRtttl(const std::string& path, MfcMidiFile& melody) {
 }
 
 } // namespace
+
+std::string MidiCannotOpenText(const std::string& path) {
+    // The reader keeps its cause to itself: ask the file again, which fails
+    // at once the same way (at opening, or at its kind).
+    std::string unused;
+    const files::ReadProblem why = files::ReadFileBytes(path, midifile::kMaxMidiFileSize, unused);
+    return why ? why.Message(path) : path + ": " + formats::MidiErrorText(midifile::kMidiCannotOpen);
+}
 
 MelodyInput TakeMelodyInput(Args& args) {
     MelodyInput input;

@@ -31,6 +31,9 @@ void LoadMelodyInput(const MelodyInput& input, MfcMidiFile& melody, int viewWidt
 // The same on the program's one melody, which it returns.
 MfcMidiFile& LoadTheMelody(const MelodyInput& input, int viewWidth);
 
+// Why the MIDI reader answered kMidiCannotOpen for path, naming the file.
+std::string MidiCannotOpenText(const std::string& path);
+
 // Writes bytes to path, replacing it atomically. Throws Failure.
 void WriteOutputFile(const std::string& path, const std::string& bytes);
 

@@ -4,8 +4,10 @@
 #include "cli/Commands.h"
 #include "cli/MelodyInput.h"
 #include "model/MfcMidiFile.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/messages/MessageTarget.h"
 #include "platform/midi/MidiDevices.h"
+#include "platform/midi/MidiErrors.h"
 #include "sound/MelodyPlayer.h"
 #include "sound/MelodyRender.h"
 #include "sound/StreamBuffer.h"
@@ -14,6 +16,7 @@
 #include <csignal>
 #include <iostream>
 #include <optional>
+#include <ostream>
 
 namespace qv::cli {
 namespace {
@@ -98,10 +101,19 @@ int RunRender(Args& args) {
     args.Finish();
     MfcMidiFile& m = LoadTheMelody(input, kDefaultViewWidth);
     if (voice) m.voice = *voice;
+    // A melody longer than a WAV file can hold is refused before any file is made.
     std::string problem;
-    const std::string wav = sound::RenderMelodyWav(m, &problem);
-    if (wav.empty()) throw Failure(input.path + ": cannot render: " + problem);
-    WriteOutputFile(output, wav);
+    if (sound::CheckWavLength(m, &problem) != midi::kMidiOk) throw Failure(input.path + ": cannot render: " + problem);
+    // Written as it renders, through a temporary file: a failed render leaves none.
+    int error = midi::kMidiOk;
+    bool outputFailed = false;
+    const std::string written = files::WriteAtomically(output, [&](std::ostream& out) {
+        error = sound::RenderMelodyWav(m, out, &problem);
+        outputFailed = !out;
+        return error == midi::kMidiOk;
+    });
+    if (error != midi::kMidiOk && !outputFailed) throw Failure(input.path + ": cannot render: " + problem);
+    if (!written.empty()) throw Failure(written);
     return kExitOk;
 }
 

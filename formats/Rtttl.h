@@ -34,6 +34,10 @@ constexpr int kMicrosecondsPerMinute = 60'000'000;
 // The fastest beats per minute read or chosen: one microsecond per quarter.
 constexpr int kRtttlMaxBeats = kMicrosecondsPerMinute;
 
+// The longest RTTTL text read from a file or standard input, in bytes:
+// larger ones are no ring tones and are refused unread.
+constexpr std::size_t kMaxRtttlFileSize = std::size_t(1) << 20;
+
 // What the import dialog shows for every parse failure.
 constexpr std::string_view kRtttlReadError = "Error in reading RTTTL header!";
 
@@ -52,7 +56,7 @@ constexpr std::string_view kRtttlReadError = "Error in reading RTTTL header!";
 std::string BuildRtttlText(MfcMidiFile& m, std::string_view name);
 
 // The export dialog's "Change": bpmText (blanks around it allowed) read as a
-// decimal integer b in 1..kRtttlMaxBeats sets m.tempo to 60000000 / b
+// decimal integer b in 1..kRtttlMaxBeats sets the tempo to 60000000 / b
 // microseconds per quarter (integer division) and returns true. Anything else
 // (empty, not a number, 0, negative, too large) changes nothing and returns
 // false.

@@ -2,14 +2,13 @@
 
 #include "model/MfcMidiFile.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/ReadFile.h"
 #include "platform/messages/MessageTarget.h"
 #include "platform/messages/Messages.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 namespace qv {
 namespace {
@@ -17,6 +16,14 @@ namespace {
 // The longest image worth reading: a full melody plus the words of one
 // incomplete record. Anything longer is refused without reading it all.
 constexpr std::size_t kMaxImageWords = 2 + std::size_t(MfcMidiFile::kMaxRecords) * NoteEvent::kWords + 5;
+// The longest file worth reading: those words and the dropped bytes of an
+// incomplete last one.
+constexpr std::size_t kMaxImageBytes = kMaxImageWords * 4 + 3;
+
+std::string TooManyNotes() {
+    return "it holds more than " + std::to_string(MfcMidiFile::kMaxRecords) + " notes; a melody holds at most " +
+           std::to_string(MfcMidiFile::kMaxRecords);
+}
 
 } // namespace
 
@@ -24,9 +31,7 @@ std::string MelodyDocument::Read(std::istream& in, std::vector<std::uint32_t>& i
     image.clear();
     unsigned char bytes[4];
     while (in.read(reinterpret_cast<char*>(bytes), 4)) {
-        if (image.size() == kMaxImageWords)
-            return "it holds more than " + std::to_string(MfcMidiFile::kMaxRecords) +
-                   " notes; a melody holds at most " + std::to_string(MfcMidiFile::kMaxRecords);
+        if (image.size() == kMaxImageWords) return TooManyNotes();
         image.push_back(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
                         std::uint32_t(bytes[3]) << 24);
     }
@@ -35,8 +40,12 @@ std::string MelodyDocument::Read(std::istream& in, std::vector<std::uint32_t>& i
 }
 
 std::string MelodyDocument::ReadFile(const std::string& path, std::vector<std::uint32_t>& image) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot open: " + std::strerror(errno);
+    std::string bytes;
+    if (const files::ReadProblem read = files::ReadFileBytes(path, kMaxImageBytes, bytes)) {
+        // A file too long to be read is refused as one read whole would be.
+        return read.kind == files::ReadProblem::kTooLarge ? path + ": " + TooManyNotes() : read.Message(path);
+    }
+    std::istringstream in(std::move(bytes));
     std::string problem = Read(in, image);
     return problem.empty() ? problem : path + ": " + problem;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The melody as playback sounds it (same buffer, program, time division and
-// tempo, through the same synthesiser and scheduling), rendered offline into
-// memory or a WAV file image, far faster than real time.
+// tempo, through the same synthesiser and scheduling), rendered offline far
+// faster than real time: block by block, or into memory, or as a WAV file
+// written as it renders.
 
 #include "platform/midi/OfflineRender.h"
 
+#include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace qv {
@@ -13,13 +16,29 @@ class MfcMidiFile;
 
 namespace qv::sound {
 
-// Renders records 0..lastIndex with melody.voice. Returns a MIDI error number,
-// the reason in *problem on failure. config: the synthesiser (its audio field
-// is ignored).
+// Renders records 0..lastIndex with melody.voice into sink, holding one block
+// of audio at a time. Returns a MIDI error number, the reason in *problem on
+// failure. config: the synthesiser (its audio field is ignored).
+int RenderMelody(const MfcMidiFile& melody, const midi::AudioSink& sink, std::string* problem = nullptr,
+                 const midi::SynthConfig& config = {});
+// The same into memory.
 int RenderMelody(const MfcMidiFile& melody, midi::RenderedAudio& out, std::string* problem = nullptr,
                  const midi::SynthConfig& config = {});
 
-// The same as a 44.1 kHz 16-bit stereo WAV file's bytes; empty on failure.
+// The most frames (kSynthSampleRate a second) rendering the melody can give,
+// found without rendering.
+std::int64_t MaxMelodyFrames(const MfcMidiFile& melody);
+// kMidiOk, or kMidiInvalidParam with the reason in *problem when the melody
+// could sound longer than one WAV file holds (about 6 h 45 min).
+int CheckWavLength(const MfcMidiFile& melody, std::string* problem = nullptr);
+
+// Writes the melody as a 44.1 kHz 16-bit stereo WAV file to out while it
+// renders; out must be able to seek back to the header, whose sizes are
+// written last. A melody CheckWavLength refuses is refused before anything is
+// written. When out fails the rendering stops with kMidiError.
+int RenderMelodyWav(const MfcMidiFile& melody, std::ostream& out, std::string* problem = nullptr,
+                    const midi::SynthConfig& config = {});
+// The WAV file's bytes in memory; empty on failure.
 std::string RenderMelodyWav(const MfcMidiFile& melody, std::string* problem = nullptr);
 
 } // namespace qv::sound

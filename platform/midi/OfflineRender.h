@@ -7,6 +7,7 @@
 #include "platform/midi/SynthStream.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -34,9 +35,28 @@ struct RenderedAudio {
     std::int64_t frames() const { return std::int64_t(samples.size()) / kChannels; }
 };
 
-// Returns a MIDI error number (kMidiNoSoundfont, kMidiInvalidParam, ...), with
-// the reason in *problem when one is given. The audio runs until the buffer has
+// Frames a sink is handed at most per call.
+constexpr int kRenderBlockFrames = 1024;
+
+// Receives the audio in order as it is rendered: interleaved left, right
+// samples (full scale ±1) of 1..kRenderBlockFrames frames, valid during the
+// call only. Returns false to stop the rendering.
+using AudioSink = std::function<bool(std::span<const float> interleaved)>;
+
+// Renders into sink, holding no more than one block of audio however long the
+// buffer plays. Returns a MIDI error number (kMidiNoSoundfont,
+// kMidiInvalidParam, ...), with the reason in *problem when one is given;
+// kMidiError when the sink stopped it. The audio runs until the buffer has
 // played and its last notes have died away (at most kRingOutAfterEndSeconds).
+int RenderStream(const RenderRequest& request, const AudioSink& sink, std::string* problem = nullptr);
+
+// The same into memory.
 int RenderStream(const RenderRequest& request, RenderedAudio& out, std::string* problem = nullptr);
+
+// The most frames RenderStream can give for request, found from the buffer's
+// events, its tempo events and the request's tempi without rendering: the time
+// of the last event, the ring-out, and a few blocks of rounding. 0 for a buffer
+// the stream refuses.
+std::int64_t MaxRenderFrames(const RenderRequest& request);
 
 } // namespace qv::midi

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <string>
 
 namespace qv::midi {
 namespace {
+
+constexpr std::uint32_t kHeaderBytes = 44;
 
 void Put16(std::string& out, std::uint32_t v) {
     out += char(v & 0xFF);
@@ -16,14 +20,10 @@ void Put32(std::string& out, std::uint32_t v) {
     Put16(out, v >> 16);
 }
 
-} // namespace
-
-std::string EncodeWav16(std::span<const float> interleaved, int channels, int sampleRate) {
-    const auto dataBytes = std::uint32_t(interleaved.size() * 2);
+std::string Header(int channels, int sampleRate, std::uint32_t dataBytes) {
     std::string out;
-    out.reserve(44 + dataBytes);
     out += "RIFF";
-    Put32(out, 36 + dataBytes);
+    Put32(out, kHeaderBytes - 8 + dataBytes);
     out += "WAVEfmt ";
     Put32(out, 16);
     Put16(out, 1); // PCM
@@ -34,11 +34,39 @@ std::string EncodeWav16(std::span<const float> interleaved, int channels, int sa
     Put16(out, 16);
     out += "data";
     Put32(out, dataBytes);
+    return out;
+}
+
+} // namespace
+
+WavWriter::WavWriter(std::ostream& out, int channels, int sampleRate)
+    : out_(out), start_(std::int64_t(out.tellp())), channels_(channels), sampleRate_(sampleRate) {
+    const std::string header = Header(channels_, sampleRate_, 0);
+    out_.write(header.data(), std::streamsize(header.size()));
+}
+
+bool WavWriter::Append(std::span<const float> interleaved) {
+    const std::uint64_t bytes = interleaved.size() * 2;
+    if (!out_ || bytes > kMaxWavDataBytes - dataBytes_) return false;
+    std::string pcm;
+    pcm.reserve(bytes);
     for (const float x : interleaved) {
         const long s = std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f);
-        Put16(out, std::uint32_t(std::uint16_t(std::int16_t(s))));
+        Put16(pcm, std::uint32_t(std::uint16_t(std::int16_t(s))));
     }
-    return out;
+    out_.write(pcm.data(), std::streamsize(pcm.size()));
+    dataBytes_ += bytes;
+    return bool(out_);
+}
+
+bool WavWriter::Finish() {
+    if (!out_) return false;
+    const auto end = out_.tellp();
+    const std::string header = Header(channels_, sampleRate_, std::uint32_t(dataBytes_));
+    out_.seekp(start_);
+    out_.write(header.data(), std::streamsize(header.size()));
+    out_.seekp(end);
+    return bool(out_);
 }
 
 } // namespace qv::midi

@@ -1,15 +1,12 @@
 #include "platform/midifile/MidiReader.h"
 
+#include "platform/files/ReadFile.h"
 #include "platform/midifile/MidiTrackReader.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <memory>
-#include <new>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
 
 namespace qv::midifile {
 namespace {
@@ -37,60 +34,19 @@ void SetChunk(MidiReader& r, const std::uint8_t* id, std::uint32_t length) {
     r.chunkSize = length;
 }
 
-// The whole file in memory, in one allocation of the file's own size.
-struct FileBytes {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t size = 0;
-};
-
-int LoadFile(const char* name, FileBytes& file, int& systemError) {
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        systemError = errno;
-        return kMidiCannotOpen;
+// The file's bytes, read through the capped reader: a FIFO or device is
+// refused without waiting on it, and no more than kMaxMidiFileSize is read.
+int LoadFile(const char* name, std::string& bytes, int& systemError) {
+    const files::ReadProblem problem = files::ReadFileBytes(name, kMaxMidiFileSize, bytes);
+    switch (problem.kind) {
+    case files::ReadProblem::kNone: return kMidiOk;
+    case files::ReadProblem::kTooLarge: return kMidiTooLarge;
+    case files::ReadProblem::kDirectory: systemError = EISDIR; break;
+    case files::ReadProblem::kNotRegular: systemError = -1; break;
+    case files::ReadProblem::kCannotOpen:
+    case files::ReadProblem::kCannotRead: systemError = problem.systemError; break;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        systemError = errno;
-        return kMidiCannotOpen;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        systemError = EISDIR;
-        return kMidiCannotOpen;
-    }
-    // Pipes and devices have no size to allocate by, and may never end.
-    if (!S_ISREG(info.st_mode)) {
-        systemError = -1;
-        return kMidiCannotOpen;
-    }
-    if (std::uint64_t(info.st_size) > kMaxMidiFileSize) return kMidiTooLarge;
-
-    const std::size_t size = std::size_t(info.st_size);
-    file.bytes.reset(new (std::nothrow) std::uint8_t[size > 0 ? size : 1]);
-    if (!file.bytes) {
-        systemError = ENOMEM;
-        return kMidiCannotOpen;
-    }
-    // A file that shrinks meanwhile is read as far as it goes; one that grows
-    // is read as far as it went.
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, file.bytes.get() + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            systemError = errno;
-            return kMidiCannotOpen;
-        }
-        if (n == 0) break;
-        done += std::size_t(n);
-    }
-    file.size = done;
-    return kMidiOk;
+    return kMidiCannotOpen;
 }
 
 int ReadChunks(MidiReader& r, const std::uint8_t* const data, const std::size_t size) {
@@ -180,12 +136,12 @@ int MidiReadFile2(MidiReader* reader) {
         return ReadChunks(r, r.data, r.size);
     }
     if (r.fileName == nullptr) return kMidiNoFile;
-    FileBytes file;
+    std::string file;
     if (const int error = LoadFile(r.fileName, file, r.systemError); error != kMidiOk) {
         if (r.systemError > 0) errno = r.systemError; // for callers that look there
         return error;
     }
-    return ReadChunks(r, file.bytes.get(), file.size);
+    return ReadChunks(r, reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
 }
 
 int MidiGetErr(MidiReader* reader, char* text, int size, int error) {

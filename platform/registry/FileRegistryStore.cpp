@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <utility>
 
+#include "platform/files/AtomicFile.h"
 #include "platform/registry/RegistryFormat.h"
 
 namespace qv::reg {
@@ -105,11 +107,6 @@ bool copyFile(const std::string& from, const std::string& to) {
 std::string directoryOf(const std::string& path) {
     std::string directory = std::filesystem::path(path).parent_path().string();
     return directory.empty() ? "." : directory;
-}
-
-void syncDirectory(const std::string& directory) {
-    UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) ::fsync(fd.get());
 }
 
 void reportToStandardError(const std::string& line) {
@@ -246,7 +243,7 @@ bool FileRegistryStore::keepDamagedCopy() {
     for (int attempt = 1; attempt < 100; ++attempt) {
         const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         // A second name for the same inode keeps the bytes without reading them.
-        bool kept = ::link(path_.c_str(), name.c_str()) == 0;
+        bool kept = ::linkat(AT_FDCWD, path_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
         if (!kept && errno == ENOENT) return true;   // gone meanwhile: nothing to keep
         if (!kept && errno != EEXIST) kept = copyFile(path_, name);
         if (kept) {
@@ -264,20 +261,21 @@ bool FileRegistryStore::keepDamagedCopy() {
 }
 
 bool FileRegistryStore::writeFile(const std::string& text, mode_t mode, int& fdOut, std::string& problem) {
-    std::string temporary = path_ + ".tmp-XXXXXX";
-    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd) {
-        problem = errorText(errno);
+    int error = 0;
+    const std::string failed = files::WriteAtomically(
+        path_,
+        [&](std::ostream& out) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            return true;
+        },
+        {.newFileMode = mode, .systemError = &error});
+    if (!failed.empty()) {
+        problem = errorText(error ? error : EIO);
         return false;
     }
-    if (!writeAll(fd.get(), text.data(), text.size()) || ::fchmod(fd.get(), mode) != 0 ||
-        ::fsync(fd.get()) != 0 || ::rename(temporary.c_str(), path_.c_str()) != 0) {
-        problem = errorText(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    syncDirectory(directoryOf(path_));
-    fdOut = fd.release();
+    // The file just written (through any links), for the cache; no other
+    // writer can have replaced it while the lock is held.
+    fdOut = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     return true;
 }
 

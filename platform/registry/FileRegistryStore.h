@@ -8,9 +8,10 @@
 // that file open, so its inode cannot be reused by a later file).
 //
 // Every update takes an exclusive flock() on "<file>.lock", reads the file afresh,
-// applies its change and replaces the file atomically (temporary file in the same
-// directory, fsync, rename), so concurrent writers in any process never lose each
-// other's keys. The first update creates the file's directory when it is missing.
+// applies its change and replaces the file atomically (WriteAtomically: through
+// symbolic links, keeping its permissions), so concurrent writers in any process
+// never lose each other's keys. The first update creates the file's directory
+// when it is missing.
 //
 // A damaged or unreadable file is reported once, on one line; the keys of a
 // damaged file that can be read are used (a bad line costs only itself), an

@@ -21,12 +21,43 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <csignal>
 #include <memory>
+#include <optional>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qv;
 using test::MakeMelody;
 using test::RecordingPresenter;
+
+namespace {
+
+// Writes of this process fail as on a full disk (EFBIG) while it lives.
+class FullDisk {
+public:
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        const rlimit none{0, old_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+} // namespace
 
 class DocumentTest : public QObject {
     Q_OBJECT
@@ -126,10 +157,9 @@ void DocumentTest::saveThenOpenRoundTrips() {
 
 void DocumentTest::failedSaveKeepsTheOldFile_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("oldCopy");
+    QTest::addColumn<bool>("oldCopy"); // the file is there before, and so is a full disk
     QTest::newRow("folder missing") << QStringLiteral("missing/tune.qvo") << false;
-    // The name leaves no room for the temporary file beside it.
-    QTest::newRow("temporary file cannot be made") << QString(250, u'n') << true;
+    QTest::newRow("disk full") << QString(255, u'n') << true;
 }
 
 void DocumentTest::failedSaveKeepsTheOldFile() {
@@ -145,7 +175,11 @@ void DocumentTest::failedSaveKeepsTheOldFile() {
     MakeMelody(melody(), 4);
     document().setModifiedFlag(true);
 
-    QVERIFY(!document().onSaveDocument(path(file)));
+    {
+        std::optional<FullDisk> full;
+        if (oldCopy) full.emplace();
+        QVERIFY(!document().onSaveDocument(path(file)));
+    }
 
     QCOMPARE(presenter_->shown.size(), std::size_t(1));
     QCOMPARE(presenter_->shown[0].icon, MessageIcon::Error);
@@ -187,23 +221,32 @@ QByteArray RandomBytes() {
 void DocumentTest::failedOpenKeepsTheMelody_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("contents"); // empty: the file does not exist
+    QTest::addColumn<QString>("kind");        // what stands at the name instead of a file, if anything
     QTest::addColumn<QString>("complaint");
     const QByteArray header = Words({120, 500000});
-    QTest::newRow("missing") << QStringLiteral("gone.qvo") << QByteArray() << "cannot open";
+    QTest::newRow("missing") << QStringLiteral("gone.qvo") << QByteArray() << QString()
+                             << "cannot open: No such file or directory";
     QTest::newRow("shorter than its header") << QStringLiteral("short.qvo") << QByteArray("\x78\0\0\0", 4)
-                                             << "not a Quavolo melody file";
-    QTest::newRow("random bytes") << QStringLiteral("noise.qvo") << RandomBytes() << "not a Quavolo melody file";
+                                             << QString() << "not a Quavolo melody file: it is too short";
+    QTest::newRow("random bytes") << QStringLiteral("noise.qvo") << RandomBytes() << QString()
+                                  << "not a Quavolo melody file";
     QTest::newRow("a text named .qvo") << QStringLiteral("notes.qvo")
                                        << QByteArray("Shopping list:\n- milk\n- bread\n- a new ring tone\n")
-                                       << "not a Quavolo melody file";
-    QTest::newRow("time base 0") << QStringLiteral("t0.qvo") << Words({0, 500000, 0, 0, 0, 0, 0, 0})
+                                       << QString() << "not a Quavolo melody file";
+    QTest::newRow("time base 0") << QStringLiteral("t0.qvo") << Words({0, 500000, 0, 0, 0, 0, 0, 0}) << QString()
                                  << "time base 0";
-    QTest::newRow("tempo 0") << QStringLiteral("tempo0.qvo") << Words({120, 0, 0, 0, 0, 0, 0, 0}) << "tempo is 0";
+    QTest::newRow("tempo 0") << QStringLiteral("tempo0.qvo") << Words({120, 0, 0, 0, 0, 0, 0, 0}) << QString()
+                             << "tempo is 0";
     QTest::newRow("a note word that is no message")
         << QStringLiteral("word.qvo") << header + Words({0, 0, 0x7F4890, 120, 0, 0x4890, 0, 0, 0x12345678, 60, 0, 0})
-        << "note 2 holds 0x12345678";
+        << QString() << "note 2 holds 0x12345678";
     QTest::newRow("a key above 127") << QStringLiteral("key.qvo") << header + Words({0, 0, 0x7F8090, 120, 0, 0x8090})
-                                     << "note 1 holds 0x007F8090";
+                                     << QString() << "note 1 holds 0x007F8090";
+    // Neither waits for a writer nor reads without end.
+    QTest::newRow("FIFO") << QStringLiteral("pipe.qvo") << QByteArray() << "fifo" << "is not a regular file";
+    QTest::newRow("link to /dev/zero") << QStringLiteral("zero.qvo") << QByteArray() << "zero"
+                                       << "is not a regular file";
+    QTest::newRow("directory") << QStringLiteral("folder.qvo") << QByteArray() << "directory" << "is a directory";
 }
 
 // A file that cannot be read, or holds no melody, is refused before anything
@@ -211,12 +254,17 @@ void DocumentTest::failedOpenKeepsTheMelody_data() {
 void DocumentTest::failedOpenKeepsTheMelody() {
     QFETCH(QString, file);
     QFETCH(QByteArray, contents);
+    QFETCH(QString, kind);
     QFETCH(QString, complaint);
+    const QByteArray name = QFile::encodeName(path(file));
     if (!contents.isEmpty()) {
         QFile f(path(file));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contents);
     }
+    if (kind == u"fifo") QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    if (kind == u"zero") QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    if (kind == u"directory") QVERIFY(QDir(dir_->path()).mkdir(file));
     const QByteArray mine = saveMelody("mine.qvo", 5);
     QVERIFY(!mine.isEmpty());
     QVERIFY(app_.openDocumentFile(path("mine.qvo")));
@@ -232,7 +280,7 @@ void DocumentTest::failedOpenKeepsTheMelody() {
     QCOMPARE(presenter_->shown[0].icon, MessageIcon::Error);
     const std::string said = presenter_->shown[0].text;
     QVERIFY2(said.find("could not be opened") != std::string::npos, said.c_str());
-    QVERIFY2(said.find(path(file).toStdString()) != std::string::npos, said.c_str());
+    QVERIFY2(said.find(name.toStdString() + ": ") != std::string::npos, said.c_str());
     QVERIFY2(said.find(complaint.toStdString()) != std::string::npos, said.c_str());
     QCOMPARE(melody().lastIndex, 5);
     QCOMPARE(melody().fromDocument, 1);

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,6 +39,9 @@
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qv;
 using test::MakeMelody;
@@ -185,6 +189,8 @@ private slots:
     void openingFiles();
     void midiImportSaysWhatWentWrong_data();
     void midiImportSaysWhatWentWrong();
+    void openingWhatIsNoFile_data();
+    void openingWhatIsNoFile();
     void openDialogOffersRtttlText();
     void droppedFiles_data();
     void droppedFiles();
@@ -914,6 +920,53 @@ void FileCommandsTest::midiImportSaysWhatWentWrong() {
         QVERIFY(!document().isModified()); // nothing came in worth saving
     }
     QCOMPARE(frame().statusBar()->currentMessage(), status);
+}
+
+// A name that holds no readable file changes nothing and says so, naming it:
+// the editor neither waits on a FIFO nor reads a device without end.
+void FileCommandsTest::openingWhatIsNoFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("complaint");
+    QTest::newRow("FIFO named .rtttl") << "pipe.rtttl" << "fifo"
+                                       << "cannot be read:\nnot a regular file (a FIFO, device or socket)";
+    QTest::newRow("RTTTL linked to /dev/zero") << "zero.rtttl" << "zero"
+                                               << "cannot be read:\nnot a regular file (a FIFO, device or socket)";
+    QTest::newRow("folder named .txt") << "folder.txt" << "directory" << "cannot be read:\nIs a directory";
+    QTest::newRow("RTTTL text over 1 MiB") << "big.rtx" << "oversize" << "is too large for an RTTTL text";
+    QTest::newRow("FIFO named .mid") << "pipe.mid" << "fifo" << "cannot open or read the MIDI file: not a regular file";
+    QTest::newRow("MIDI linked to /dev/zero") << "zero.midi" << "zero"
+                                              << "cannot open or read the MIDI file: not a regular file";
+}
+
+void FileCommandsTest::openingWhatIsNoFile() {
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(QString, complaint);
+    const QString opened = path(file);
+    const QByteArray name = QFile::encodeName(opened);
+    if (kind == u"fifo") QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    if (kind == u"zero") QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    if (kind == u"directory") QVERIFY(QDir(dir_->path()).mkdir(file));
+    if (kind == u"oversize") {
+        QFile big(opened);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(qint64(formats::kMaxRtttlFileSize) + 1));
+    }
+    MakeMelody(melody(), 5);
+    document().setModifiedFlag(true);
+    frame().setWindowTitle(QStringLiteral("tune.qvo - Quavolo"));
+
+    QVERIFY(!app_.openDocumentFile(opened));
+
+    QCOMPARE(presenter_->shown.size(), std::size_t(1));
+    QCOMPARE(presenter_->shown[0].icon, MessageIcon::Error);
+    const std::string said = presenter_->shown[0].text;
+    QVERIFY2(said.find(complaint.toStdString()) != std::string::npos, said.c_str());
+    QVERIFY2(said.find(opened.toStdString()) != std::string::npos, said.c_str());
+    QCOMPARE(melody().lastIndex, 4);
+    QVERIFY(document().isModified());
+    QCOMPARE(frame().windowTitle(), QStringLiteral("tune.qvo - Quavolo"));
 }
 
 void FileCommandsTest::openDialogOffersRtttlText() {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qv {
 namespace {
 
@@ -103,6 +106,44 @@ TEST_F(CliFormats, Errors) {
         const auto r = RunCli(c.arguments, c.input);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// Whatever stands at the name, the input is refused at once and the message
+// names it: a FIFO is not waited on, a device is not read without end.
+TEST(CliInput, WhatIsNoReadableFileIsRefusedAtOnceNamingIt) {
+    constexpr std::size_t kRtttlCap = 1 << 20; // bytes of RTTTL text read at most
+    const test::ScopedFolder dir("inputs");
+    for (const char* fifo : {"pipe.mid", "pipe.rtttl", "pipe.qvo"}) ASSERT_EQ(::mkfifo((dir / fifo).c_str(), 0600), 0);
+    for (const char* link : {"zero.rtx", "zero.midi"}) ASSERT_EQ(::symlink("/dev/zero", (dir / link).c_str()), 0);
+    for (const char* folder : {"folder.txt", "folder.mid"}) std::filesystem::create_directory(dir / folder);
+    WriteAll(dir / "big.rtttl", "x");
+    std::filesystem::resize_file(dir / "big.rtttl", kRtttlCap + 1);
+
+    const std::string notRegular = ": is not a regular file (a FIFO, device or socket)\n";
+    const struct {
+        std::string arguments;
+        std::string input;
+        std::string message; // after "quavolo-cli: "
+    } cases[] = {
+        {"dump " + dir / "pipe.mid", "", dir / "pipe.mid" + notRegular},
+        {"channels " + dir / "pipe.mid", "", dir / "pipe.mid" + notRegular},
+        {"dump " + dir / "pipe.rtttl", "", dir / "pipe.rtttl" + notRegular},
+        {"dump " + dir / "pipe.qvo", "", dir / "pipe.qvo" + notRegular},
+        {"dump " + dir / "zero.rtx", "", dir / "zero.rtx" + notRegular},
+        {"dump " + dir / "zero.midi", "", dir / "zero.midi" + notRegular},
+        {"dump " + dir / "folder.txt", "", dir / "folder.txt" + ": is a directory\n"},
+        {"dump " + dir / "folder.mid", "", dir / "folder.mid" + ": is a directory\n"},
+        {"dump " + dir / "big.rtttl", "", dir / "big.rtttl" + ": is too large: more than 1048576 bytes\n"},
+        {"dump -", std::string(kRtttlCap + 1, ' '),
+         "standard input: is too large: more than 1048576 bytes\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto r = RunCli(c.arguments, c.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "quavolo-cli: " + c.message);
+        EXPECT_EQ(r.out, "");
     }
 }
 

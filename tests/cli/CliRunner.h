@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <initializer_list>
@@ -59,7 +61,7 @@ inline CliResult RunCli(const std::string& arguments, const std::string& input =
 
 // A melody document's bytes: ticks per quarter, tempo, then one record per
 // (key, ticks) pair, key -1 a rest.
-inline std::string DocumentBytes(std::initializer_list<std::pair<int, int>> records, std::uint32_t ticksPerQuarter = 120,
+inline std::string DocumentBytes(const std::vector<std::pair<int, int>>& records, std::uint32_t ticksPerQuarter = 120,
                                  std::uint32_t tempo = 500000) {
     std::string bytes;
     const auto word = [&](std::uint32_t w) {
@@ -94,6 +96,31 @@ public:
 
 private:
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// A folder of the test's own under the temporary directory, removed with all
+// it holds when it goes, however the test ends.
+class ScopedFolder {
+public:
+    explicit ScopedFolder(const std::string& name) : path_(TempPath(name)) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScopedFolder() { std::filesystem::remove_all(path_); }
+    ScopedFolder(const ScopedFolder&) = delete;
+    ScopedFolder& operator=(const ScopedFolder&) = delete;
+
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // The names in the folder, sorted.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string path_;
 };
 
 // A command line that is wrong: exit status 2 and message on standard error.

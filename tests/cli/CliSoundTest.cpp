@@ -112,6 +112,22 @@ TEST_F(CliSound, RenderWritesTheMelodyAsAWavFile) {
     }
 }
 
+TEST_F(CliSound, RenderRefusesAMelodyLongerThanAWavFileHoldsBeforeWritingAnything) {
+    const test::ScopedFolder dir("render");
+    // 4998 whole notes (480 ticks at 120 a quarter) of 8 s each at 2 s a
+    // quarter: over 11 hours, some 7 GB of sound, past the 4 GiB a WAV file's
+    // sizes can count. Refused from the melody's timing alone: nothing renders.
+    const std::vector<std::pair<int, int>> notes(4998, {72, 480});
+    WriteAll(dir / "long.qvo", test::DocumentBytes(notes, 120, 2000000));
+
+    const auto r = RunCli("render " + dir / "long.qvo" + " -o " + dir / "long.wav");
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quavolo-cli: " + dir / "long.qvo" +
+                         ": cannot render: it would sound for up to 11:06:26, longer than a WAV file can hold (6:45:47)\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"long.qvo"});
+}
+
 TEST_F(CliSound, Errors) {
     struct Case {
         const char* what;

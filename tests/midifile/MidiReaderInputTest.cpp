@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::test {
@@ -70,6 +71,10 @@ TEST_F(MidiReaderFiles, FilesThatCannotBeReadSayWhy) {
     fs::resize_file(huge, kMaxMidiFileSize + 1); // sparse: costs no disk, and must cost no memory
     const std::string cutShort = Write("cut.mid", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6});
     const std::string directory = dir_.string();
+    const std::string fifo = (dir_ / "pipe.mid").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = (dir_ / "zero.mid").string();
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
 
     const struct {
         const char* name;
@@ -80,6 +85,9 @@ TEST_F(MidiReaderFiles, FilesThatCannotBeReadSayWhy) {
         {"missing", missing, kMidiCannotOpen, "cannot open or read the MIDI file: No such file or directory"},
         {"a directory", directory, kMidiCannotOpen, "cannot open or read the MIDI file: Is a directory"},
         {"a device", "/dev/zero", kMidiCannotOpen, "cannot open or read the MIDI file: not a regular file"},
+        // Refused at once, not waited on until a writer comes.
+        {"a FIFO", fifo, kMidiCannotOpen, "cannot open or read the MIDI file: not a regular file"},
+        {"a link to a device", zero, kMidiCannotOpen, "cannot open or read the MIDI file: not a regular file"},
         {"too large", huge, kMidiTooLarge, "the file is too large for a MIDI file (over 256 MB)"},
         {"empty", empty, kMidiNotMidi, "not a MIDI file (it does not start with an MThd header)"},
         {"cut short", cutShort, kMidiTruncatedChunk, "damaged MIDI file: a chunk runs past the end of the file"},

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -36,6 +41,22 @@ struct Frame : MessageTarget {
         return 0;
     }
 };
+
+// Loads with load on a two-note melody: it must be refused with error and
+// leave the melody, its words and the window alone.
+void ExpectRefused(const std::function<std::string(MelodyDocument&, MfcMidiFile&, Frame&)>& load,
+                   const std::string& error) {
+    auto m = NewMelody();
+    SetRecords(*m, {{72, 120}, {74, 120}});
+    m->StoreWords();
+    const auto words = m->words;
+    Frame frame(*m);
+    MelodyDocument document;
+    EXPECT_EQ(load(document, *m, frame), error);
+    EXPECT_EQ(frame.rangeMessages, 0);
+    EXPECT_EQ(m->words, words);
+    EXPECT_EQ(m->lastIndex, 1);
+}
 
 TEST(Words, StoreAndLoadRoundTrip) {
     auto m = NewMelody();
@@ -135,17 +156,12 @@ TEST(Document, LoadRefusesShortAndOversizedFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto m = NewMelody();
-        SetRecords(*m, {{72, 120}, {74, 120}});
-        m->StoreWords();
-        const auto words = m->words;
-        Frame frame(*m);
-        MelodyDocument document;
-        std::istringstream in(c.bytes);
-        EXPECT_EQ(document.Load(in, *m, &frame), c.error);
-        EXPECT_EQ(frame.rangeMessages, 0);
-        EXPECT_EQ(m->words, words);
-        EXPECT_EQ(m->lastIndex, 1);
+        ExpectRefused(
+            [&](MelodyDocument& document, MfcMidiFile& m, Frame& frame) {
+                std::istringstream in(c.bytes);
+                return document.Load(in, m, &frame);
+            },
+            c.error);
     }
 }
 
@@ -227,6 +243,39 @@ TEST(Document, AFailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(reread->events[0], Record(72, 120));
     EXPECT_NE(document.LoadFile(dir + "/missing.qvo", *reread, &frame).find("missing.qvo: cannot open"),
               std::string::npos);
+}
+
+TEST(Document, LoadFileRefusesWhatIsNoDocumentWithoutWaitingOrReadingOn) {
+    // A folder of its own, gone when the test ends however it ends.
+    struct Folder {
+        std::filesystem::path path = std::filesystem::path(::testing::TempDir()) /
+                                     ("quavolo-document-" + std::to_string(::getpid()));
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() { std::filesystem::remove_all(path); }
+        std::string operator/(const char* name) const { return (path / name).string(); }
+    } dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.qvo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir / "zero.qvo").c_str()), 0);
+    std::filesystem::create_directory(dir / "folder.qvo");
+    // Far longer than any melody, but sparse: it must not be read to be refused.
+    std::ofstream(dir / "huge.qvo").put('x');
+    std::filesystem::resize_file(dir / "huge.qvo", std::uintmax_t(1) << 32);
+
+    const struct {
+        const char* file;
+        const char* problem;
+    } cases[] = {
+        {"pipe.qvo", "is not a regular file (a FIFO, device or socket)"},
+        {"zero.qvo", "is not a regular file (a FIFO, device or socket)"},
+        {"folder.qvo", "is a directory"},
+        {"huge.qvo", "it holds more than 5000 notes; a melody holds at most 5000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ExpectRefused([&](MelodyDocument& document, MfcMidiFile& m,
+                          Frame& frame) { return document.LoadFile(dir / c.file, m, &frame); },
+                      dir / c.file + ": " + c.problem);
+    }
 }
 
 } // namespace

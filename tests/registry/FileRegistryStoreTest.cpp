@@ -184,6 +184,38 @@ TEST_F(FileStoreTest, TheGoodKeysOfADamagedFileAreKept) {
     EXPECT_EQ(reports.size(), 2u); // the file is whole again
 }
 
+TEST_F(FileStoreTest, AFileReachedThroughALinkIsWrittenWhereTheLinkLeadsAndKeepsItsBits) {
+    // Settings kept with the user's other dotfiles, linked into the usual place.
+    fs::create_directories(dir.file("dotfiles"));
+    fs::create_directories(dir.file("config"));
+    const std::string real = dir.file("dotfiles/registry.reg");
+    const std::string link = dir.file("config/registry.reg");
+    const std::string damaged = "not a registry\n";
+    test::writeFile(real, damaged);
+    ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("../dotfiles/registry.reg", link.c_str()), 0);
+    auto store = makeStore(link);
+
+    ASSERT_EQ(setNumber(*store, "HKEY_LOCAL_MACHINE\\SOFTWARE\\qv", "PhoneStyle", 7), ERROR_SUCCESS);
+    ASSERT_EQ(setNumber(*store, "HKEY_LOCAL_MACHINE\\SOFTWARE\\qv", "PhoneStyle", 8), ERROR_SUCCESS);
+
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "../dotfiles/registry.reg");
+    EXPECT_NE(test::readFile(real).find("\"PhoneStyle\"=dword:00000008"), std::string::npos) << test::readFile(real);
+    struct stat info {};
+    ASSERT_EQ(::stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(filesIn(dir.file("dotfiles")), std::vector<std::string>{"registry.reg"});
+    // The damaged bytes are kept as they were, not as a second name for what replaced them.
+    const std::vector<std::string> beside = filesIn(dir.file("config"));
+    ASSERT_EQ(beside.size(), 3u);
+    const std::string kept = dir.file("config/" + beside[1]);
+    EXPECT_EQ(beside[1].rfind("registry.reg.corrupt-", 0), 0u) << beside[1];
+    EXPECT_FALSE(fs::is_symlink(kept));
+    EXPECT_EQ(test::readFile(kept), damaged);
+    EXPECT_EQ(number(*makeStore(link), "HKEY_LOCAL_MACHINE\\SOFTWARE\\qv", "PhoneStyle"), 8u);
+}
+
 TEST_F(FileStoreTest, FailedChangeLeavesADamagedFileAlone) {
     const std::string path = dir.file("registry.reg");
     test::writeFile(path, "garbage\n");

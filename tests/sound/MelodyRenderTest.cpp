@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 namespace qv::sound {
 namespace {
@@ -60,6 +61,20 @@ TEST(MelodyRender, AMissingSoundfontIsAFailureWithItsReason) {
     EXPECT_EQ(RenderMelody(*melody, audio, &problem, {.soundfont = "/nonexistent.sf2", .effects = true, .audio = false}),
               midi::kMidiNoSoundfont);
     EXPECT_NE(problem.find("/nonexistent.sf2"), std::string::npos) << problem;
+}
+
+TEST(MelodyRender, AMelodyLongerThanAWavFileHoldsIsRefusedBeforeAnyByteIsWritten) {
+    // 4998 whole notes at 2 s a quarter: over 11 hours of sound, some 7 GB.
+    auto melody = test::NewMelody();
+    melody->ticksPerQuarter = 120;
+    melody->SetTempo(2000000);
+    for (int i = 0; i < 4998; ++i) melody->events[std::size_t(i)] = test::Record(72, 480);
+    melody->lastIndex = 4997;
+    std::ostringstream out;
+    std::string problem;
+    EXPECT_EQ(RenderMelodyWav(*melody, out, &problem), midi::kMidiInvalidParam);
+    EXPECT_EQ(problem, "it would sound for up to 11:06:26, longer than a WAV file can hold (6:45:47)");
+    EXPECT_EQ(out.tellp(), 0);
 }
 
 } // namespace

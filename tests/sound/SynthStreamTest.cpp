@@ -18,6 +18,7 @@ namespace qv::midi {
 namespace {
 
 using test::NoteOn;
+using test::Tempo;
 using test::StreamBytes;
 
 constexpr std::uint32_t kAllSoundOff = 0x0078B0;
@@ -110,6 +111,7 @@ TEST(SynthStream, ATempoChangeRetimesTheNotesStillToCome) {
     request.synth.effects = false;
     RenderedAudio audio;
     ASSERT_EQ(RenderStream(request, audio), kMidiOk);
+    EXPECT_LE(audio.frames(), MaxRenderFrames(request));
     const auto mono = test::Mono(audio.samples);
 
     // The change takes effect at the first block from its frame, 77184; a tick
@@ -126,6 +128,44 @@ TEST(SynthStream, ATempoChangeRetimesTheNotesStillToCome) {
         const double error = double(firstSound(ideal(i)) - attack) - ideal(i);
         // Half a block, and a frame or two for the attack's own wobble.
         EXPECT_LE(std::fabs(error), kSynthBlockFrames / 2.0 + 2) << "note " << i << " ideal frame " << ideal(i);
+    }
+}
+
+TEST(OfflineRender, TheLongestRenderIsKnownFromTheEventsAndTempiAlone) {
+    // One note of ten quarters (960 ticks at 96 a quarter). Every frame count
+    // below is when its note-off falls; the bound adds three 64-frame blocks,
+    // two render blocks and the two seconds of ring-out.
+    constexpr std::int64_t kAfterLast = 3 * 64 + 2 * kRenderBlockFrames + 88200;
+    StreamBytes plain;
+    plain.Event(0, NoteOn(60)).Event(960, NoteOn(60, 0));
+    StreamBytes faster; // halves the tempo halfway
+    faster.Event(0, NoteOn(60)).Event(480, Tempo(250000)).Event(480, NoteOn(60, 0));
+    const std::vector<std::uint8_t> cutShort(plain.bytes.begin(), plain.bytes.end() - 2);
+    struct Case {
+        const char* name;
+        std::span<const std::uint8_t> buffer;
+        std::uint32_t tempo;
+        std::vector<std::pair<std::int64_t, std::uint32_t>> changes;
+        std::int64_t frames; // 0: nothing renders
+    };
+    const Case cases[] = {
+        {"at the default tempo", plain.bytes, 0, {}, 220500 + kAfterLast},
+        {"at a tempo of its own", plain.bytes, 1000000, {}, 441000 + kAfterLast},
+        {"a tempo the stream refuses", plain.bytes, 0x80000000u, {}, 220500 + kAfterLast},
+        {"a tempo event halfway", faster.bytes, 0, {}, 110250 + 55125 + kAfterLast},
+        // Applied from the first block at or after its frame, 110272: the
+        // remaining ticks at half the frames each.
+        {"a tempo change while it plays", plain.bytes, 0, {{110250, 250000}}, 110272 + 55114 + kAfterLast},
+        {"a buffer the stream refuses", cutShort, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderRequest request;
+        request.buffer = c.buffer;
+        request.ticksPerQuarter = 96;
+        request.tempo = c.tempo;
+        request.tempoChanges = c.changes;
+        EXPECT_EQ(MaxRenderFrames(request), c.frames);
     }
 }
 
