@@ -6,6 +6,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/qt/MessageBridge.h"
 #include "platform/qt/QtDeviceContext.h"
+#include "platform/qt/Surface.h"
 #include "views/SheetRendering.h"
 
 #include <QGuiApplication>
@@ -45,7 +46,7 @@ C8View::C8View(MfcMidiFile& melody, QWidget* parent) : QAbstractScrollArea(paren
 
     cellX_ = kFirstCellX;
     cellY_ = kFirstCellY;
-    surface_ = QImage(std::max(1, ScreenWidth()), kSurfaceHeight, QImage::Format_RGB32);
+    surface_ = qt::MakeSurface(QSize(std::max(1, ScreenWidth()), kSurfaceHeight), devicePixelRatioF());
     surface_.fill(Qt::white);
     updateScrollBars();
 }
@@ -74,8 +75,9 @@ void C8View::refresh() {
     // As wide as the screen (or the view, when that is wider) and 3000 pixels
     // high, or as high as a longer sheet needs, so no row is cut off.
     const int width = std::max({1, ScreenWidth(), int(melody_.viewWidth)});
-    if (surface_.width() != width || surface_.height() != kSurfaceHeight) {
-        QImage fresh(width, kSurfaceHeight, QImage::Format_RGB32);
+    const qreal ratio = std::max<qreal>(devicePixelRatioF(), 1.0);
+    if (qt::LogicalSize(surface_) != QSize(width, kSurfaceHeight) || surface_.devicePixelRatio() != ratio) {
+        QImage fresh = qt::MakeSurface(QSize(width, kSurfaceHeight), ratio);
         if (!fresh.isNull()) surface_ = std::move(fresh);
     }
     phones::SheetOptions options;
@@ -88,8 +90,8 @@ void C8View::refresh() {
         sheetHeight_ = phones::drawInstructionSheet(melody_, dc, options);
     };
     draw();
-    if (sheetHeight_ > surface_.height()) {
-        QImage taller(surface_.width(), sheetHeight_, QImage::Format_RGB32);
+    if (sheetHeight_ > qt::LogicalSize(surface_).height()) {
+        QImage taller = qt::MakeSurface(QSize(qt::LogicalSize(surface_).width(), sheetHeight_), ratio);
         if (!taller.isNull()) {
             surface_ = std::move(taller);
             draw();

@@ -10,6 +10,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/qt/MessageBridge.h"
 #include "platform/qt/QtDeviceContext.h"
+#include "platform/qt/Surface.h"
 #include "views/RollViewGeometry.h"
 #include "views/RowButtonImage.h"
 
@@ -84,10 +85,27 @@ RollView::~RollView() { melody_.Reset(); }
 void RollView::allocateSurface() {
     const int width = ScreenWidth();
     for (const int height : kSurfaceHeights) {
-        surface_ = QImage(width, height, QImage::Format_RGB32);
+        surface_ = qt::MakeSurface(QSize(width, height), devicePixelRatioF());
         if (!surface_.isNull()) break;
     }
     if (!surface_.isNull()) surface_.fill(Qt::black);
+}
+
+QSize RollView::surfaceSize() const { return qt::LogicalSize(surface_); }
+
+// A long melody's notation reaches below the surface: it grows (in whole
+// steps, keeping what it holds) so that every row is drawn.
+void RollView::growSurfaceFor(int notationBottom) {
+    const int needed = notationBottom + kSurfaceBelowNotation;
+    if (surface_.isNull() || needed <= surfaceSize().height()) return;
+    const int height = (needed + kSurfaceGrowthStep - 1) / kSurfaceGrowthStep * kSurfaceGrowthStep;
+    QImage taller = qt::MakeSurface(QSize(surfaceSize().width(), height), surface_.devicePixelRatio());
+    if (taller.isNull()) return; // no memory for it: the rows below stay undrawn
+    taller.fill(Qt::black);
+    QPainter painter(&taller);
+    painter.drawImage(QPoint(0, 0), surface_);
+    painter.end();
+    surface_ = std::move(taller);
 }
 
 void RollView::fillSurface(const QRect& area) {
@@ -97,6 +115,7 @@ void RollView::fillSurface(const QRect& area) {
 }
 
 void RollView::drawNotation() {
+    growSurfaceFor(melody_.notationHeight);
     if (surface_.isNull()) return;
     QPainter painter(&surface_);
     qt::QtDeviceContext dc(painter);
@@ -128,7 +147,7 @@ void RollView::drawRowFramesAndButtons() {
     const int rows = rowCount();
     for (int row = 0; row < rows; ++row) {
         const int top = kFirstRowTop + kRowStep * row;
-        if (top >= surface_.height()) break;
+        if (top >= surfaceSize().height()) break;
         dc.Draw3dRect(kFrameLeft, top, viewWidth - kFrameRightMargin, kFrameHeight, kHighlight, kHighlight);
         dc.Draw3dRect(kFrameLeft, top, kRowNumberCellWidth, kFrameHeight, kHighlight, kHighlight);
         painter.drawImage(QPoint(viewWidth - kButtonFromRight, top + kButtonBelowTop), buttonInverted_);
@@ -142,7 +161,7 @@ void RollView::paintEvent(QPaintEvent* event) {
     // The surface holds the picture inverted; the screen gets it the right
     // way round. Whatever lies outside the surface shows as blank paper.
     const QRect area = event->rect();
-    QImage part = surface_.copy(area.translated(horizontalScrollBar()->value(), scrollY()));
+    QImage part = qt::CopyLogical(surface_, area.translated(horizontalScrollBar()->value(), scrollY()));
     part.invertPixels();
     QPainter painter(viewport());
     painter.drawImage(area.topLeft(), part);
@@ -328,7 +347,7 @@ std::intptr_t RollView::handleMessage(std::uint32_t msg, std::uintptr_t wParam, 
 }
 
 std::intptr_t RollView::reload(std::uintptr_t newMelody) {
-    const QRect cleared(0, 0, surface_.width(), kClearHeight);
+    const QRect cleared(0, 0, surfaceSize().width(), std::max(kClearHeight, surfaceSize().height()));
     if (newMelody != 0) {
         fillSurface(cleared);
         if (!surface_.isNull()) {

@@ -77,6 +77,10 @@ protected:
 private:
     // --- Surface drawing (document coordinates) ---------------------------
     void allocateSurface();
+    // The surface's size in pixels of the notation (its image holds the
+    // screen's device pixel ratio times as many).
+    QSize surfaceSize() const;
+    void growSurfaceFor(int notationBottom);
     void fillSurface(const QRect& area);
     void drawNotation();
     // Writes c at (x, y) on the highlight background; cursorGlyph := c.

@@ -98,7 +98,7 @@ void RollView::deleteRow(int row) {
     melody_.selectedLine = row;
     melody_.DeleteLine();
     if (setModified_) setModified_();
-    fillSurface(QRect(0, 0, surface_.width(), kClearHeight));
+    fillSurface(QRect(0, 0, surfaceSize().width(), std::max(kClearHeight, surfaceSize().height())));
     drawNotation();
     invalidateAll();
     scrollTo(top - kRowStep);
@@ -213,7 +213,7 @@ bool RollView::noteCommand(int id) {
             return false;
         }
         m.notes.InsertAfter(index, Note{m.ticksPerQuarter, kRestDegree, m.baseOctave, 0});
-        fillSurface(QRect(0, 0, surface_.width(), m.notationHeight + 60));
+        fillSurface(QRect(0, 0, surfaceSize().width(), m.notationHeight + 60));
         m.LayoutNotation();
         drawNotation();
         cursorNote_ += 1;
@@ -238,7 +238,7 @@ bool RollView::noteCommand(int id) {
                 if (int(m.positions.size()) < cursorNote_) cursorNote_ -= 1;
             } while (positionGlyph(cursorNote_) == '9' && cursorNote_ >= 1 && --guard > 0);
             if (cursorNote_ < 1) cursorNote_ = 1;
-            fillSurface(QRect(0, 0, surface_.width(), m.notationHeight + 120));
+            fillSurface(QRect(0, 0, surfaceSize().width(), m.notationHeight + 120));
             drawNotation();
             invalidateAll();
             placeCursor();
@@ -291,7 +291,7 @@ void RollView::valueCommand(int id) {
         m.SetNoteOctave(cursorNote_, 0, degree);
     }
 
-    fillSurface(QRect(0, scrollY(), surface_.width(), surface_.height()));
+    fillSurface(QRect(0, scrollY(), surfaceSize().width(), surfaceSize().height()));
     if (setsValue) m.LayoutNotation();
     drawNotation();
     const QPoint at = GlyphOf(cursorRect_);

@@ -11,8 +11,12 @@ namespace qv::roll {
 // Surface heights tried in turn until one can be allocated.
 inline constexpr int kSurfaceHeights[] = {6000, 4000, 2000};
 inline constexpr int kMinSurfaceWidth = 1024;
-// The height that "clear the notation" fills.
+// The height that "clear the notation" fills at least (all of a taller surface).
 inline constexpr int kClearHeight = 5000;
+// Room kept on the surface below the notation's last line (its row frame and
+// button), and the step the surface grows by.
+inline constexpr int kSurfaceBelowNotation = 120;
+inline constexpr int kSurfaceGrowthStep = 2000;
 
 // Colours as the surface holds them; the screen shows them inverted (the
 // highlight yellow as blue, black as white).

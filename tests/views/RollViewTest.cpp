@@ -186,6 +186,50 @@ private slots:
             QCOMPARE(Rgb(shown, at.x() + p.x(), at.y() + p.y()), Rgb(button, p.x(), p.y()));
     }
 
+    // The surface grows with the notation: the last of 5000 notes is drawn.
+    void longMelodyIsDrawnToItsLastNote() {
+        loadQuarters(MfcMidiFile::kMaxRecords);
+        const MfcMidiFile::NPos last = melody_->positions.back();
+        QVERIFY(last.y > 6000); // below the surface the editor starts with
+        QVERIFY(view_->surface().deviceIndependentSize().height() > last.y + 30);
+        view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+        const int scroll = view_->verticalScrollBar()->value();
+        QVERIFY(AnyPixel(screen(), QRect(last.x, last.y - scroll, 12, 16), kNoteGrey));
+    }
+
+    // Run alone under QT_SCALE_FACTOR=2 too: the surface holds the screen's
+    // pixels, its geometry stays in the notation's.
+    void surfaceFollowsTheDevicePixelRatio() {
+        press("5R3");
+        const QImage& surface = view_->surface();
+        QCOMPARE(surface.devicePixelRatio(), std::max<qreal>(1.0, view_->devicePixelRatioF()));
+        if (qgetenv("QT_SCALE_FACTOR") == "2") QCOMPARE(surface.devicePixelRatio(), 2.0);
+        QCOMPARE(surface.width(), qRound(surface.deviceIndependentSize().width() * surface.devicePixelRatio()));
+        QVERIFY(AnyPixel(screen().scaled(view_->viewport()->size()), QRect(40, 20, 12, 16), kNoteGrey));
+    }
+
+    // Once the cursor has left a note, nothing of its highlight stays beside it.
+    void noHighlightStaysBehindTheCursor_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("a note, then Right") << "5R";
+        QTest::newRow("two notes, then Right") << "5R3R";
+        QTest::newRow("back to note 1") << "5R3L";
+        QTest::newRow("back and on") << "5R3RLR";
+    }
+
+    void noHighlightStaysBehindTheCursor() {
+        QFETCH(QString, keys);
+        press(keys);
+        const int at = view_->cursorNote();
+        const QImage& surface = view_->surface();
+        for (int number = 1; number <= int(melody_->positions.size()); ++number) {
+            if (number == at) continue;
+            const auto& p = melody_->positions[std::size_t(number - 1)];
+            QVERIFY2(!AnyPixel(surface, QRect(p.x - 6, p.y - 5, 28, 22), kYellow),
+                     qPrintable(QStringLiteral("note %1").arg(number)));
+        }
+    }
+
     void notesShowGreyAndCursorWhiteOnBlue() {
         press("5R3");
         const QImage shown = screen();
