@@ -177,6 +177,27 @@ C8View* CMainFrame::sheetView() const {
 
 QString CMainFrame::documentTitle() const { return document_.title(); }
 
+QString CMainFrame::frameTitle() const {
+    const QString changed = document_.isModified() ? QStringLiteral("*") : QString();
+    if (!document_.pathName().isEmpty()) return changed + CSDIFrameWnd::frameTitle();
+    switch (titleName_) {
+    case TitleName::kFramework:
+        break;
+    case TitleName::kNew:
+        return changed + QStringLiteral("Quavolo ");
+    case TitleName::kMidi:
+        return changed + importPath_ + QStringLiteral("-Quavolo ");
+    case TitleName::kRtttl:
+        return changed + QStringLiteral("Import RTTTL format-Quavolo ");
+    }
+    return changed + CSDIFrameWnd::frameTitle();
+}
+
+void CMainFrame::showTitle(TitleName name) {
+    titleName_ = name;
+    updateFrameTitle();
+}
+
 // --- Commands -------------------------------------------------------------------
 
 bool CMainFrame::hasHandler(int id) const {
@@ -303,7 +324,9 @@ std::intptr_t CMainFrame::handleMessage(std::uint32_t msg, std::uintptr_t wParam
         break;
     case msg::kPlaybackPosition:
         if (!player_->IsCurrent(lParam)) return 0;
-        setActiveView(editorView(), false);
+        // The sheet stays the active view while it is shown: the hidden
+        // editor must not take the Edit commands.
+        if (!sheetMode_) setActiveView(editorView(), false);
         qt::SendMessage(editorView(), msg::kPlaybackFocus, wParam, 0);
         result = 1;
         break;
@@ -332,6 +355,8 @@ void CMainFrame::onRange(int start, int end) {
     }
     importPath_.clear();
     pressedChannel_ = 0;
+    titleName_ = TitleName::kFramework; // a document: named by its file
+    leaveSheet(); // the sheet would show the melody before
     rebuildFromSource();
 }
 
@@ -364,7 +389,7 @@ void CMainFrame::applyImportRange() {
         showEditorReloaded(0);
     }
     showNoteCount(melody_.shownNoteCount);
-    setWindowTitle(importPath_ + QStringLiteral("-Quavolo "));
+    showTitle(TitleName::kMidi);
     if (melody_.importCut) statusBar()->showMessage(QString::fromUtf8(formats::kImportCutText));
     else if (damaged && !nothingRead)
         statusBar()->showMessage(QStringLiteral("The MIDI file is damaged; what came before the damage was imported."));
@@ -392,7 +417,7 @@ void CMainFrame::onPlayState(std::uintptr_t ended) {
     }
     toolbarsLocked_ = false;
     onStop();
-    setActiveView(editorView(), true);
+    if (!sheetMode_) setActiveView(editorView(), true);
     qt::SendMessage(editorView(), msg::kPlaybackEnded, 0, 0);
     // A playback that could not start ends here too; say why.
     if (const std::string failure = player_->FailureText(); !failure.empty())
@@ -421,9 +446,16 @@ void CMainFrame::onViewAreaResized() {
     melody_.viewWidth = viewArea()->width();
     if (!created_) return;
     if (sheetMode_) {
+        // The notation is laid out for the new width when the editor comes back.
+        notationStale_ = true;
         refreshSheet();
         return;
     }
+    layOutEditorAgain();
+}
+
+void CMainFrame::layOutEditorAgain() {
+    notationStale_ = false;
     if (melody_.lastIndex > 1) {
         melody_.RebuildNotes();
         melody_.LayoutNotation();

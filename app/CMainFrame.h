@@ -136,6 +136,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
     QString documentTitle() const override;
+    // The name part tells what is loaded (see TitleName), then "Quavolo";
+    // "*" before it while the melody has unsaved changes.
+    QString frameTitle() const override;
     QMenuBar* createMenuBar(int resourceId) override;
 
 private:
@@ -184,6 +187,8 @@ private:
     void onPlayState(std::uintptr_t ended);
     std::intptr_t onPianoKey(std::uintptr_t key, std::intptr_t noteValue);
     void onViewAreaResized();
+    // The editor's notation laid out again for the view's width, cursor on note 1.
+    void layOutEditorAgain();
 
     // Helpers.
     bool newMelody();
@@ -207,10 +212,19 @@ private:
     bool playButtonGrey_ = false; // from Play until Stop or the end of playback
     CMyTree* pianoBar_ = nullptr;
 
+    // What the title names when the document has no file of its own: the
+    // framework's "Untitled" (at start), a new melody ("Quavolo "), the
+    // imported MIDI file ("<path>-Quavolo ") or an RTTTL text ("Import RTTTL
+    // format-Quavolo "). A document with a file is named by it.
+    enum class TitleName { kFramework, kNew, kMidi, kRtttl };
+    TitleName titleName_ = TitleName::kFramework;
+    void showTitle(TitleName name);
+
     QString importPath_;
     RollView* editorView_ = nullptr; // recorded when the frame is shown
     C8View* sheetView_ = nullptr;    // recorded when the sheet is switched on
     bool sheetMode_ = false;
+    bool notationStale_ = false; // the view was resized while the sheet was shown
     int phoneStyle_ = 0;
     int channelIndex_ = 0;
     int rangeStart_ = 0;

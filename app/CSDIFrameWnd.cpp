@@ -65,9 +65,11 @@ QString CSDIFrameWnd::appTitle() const {
     return first ? first->docString(CSDIDocTemplate::DocString::WindowTitle) : QString();
 }
 
-void CSDIFrameWnd::updateFrameTitle() {
+QString CSDIFrameWnd::frameTitle() const {
     const QString document = documentTitle();
-    setWindowTitle(document.isEmpty() ? appTitle() : document + QStringLiteral(" - ") + appTitle());
+    return document.isEmpty() ? appTitle() : document + QStringLiteral(" - ") + appTitle();
 }
+
+void CSDIFrameWnd::updateFrameTitle() { setWindowTitle(frameTitle()); }
 
 } // namespace qv

@@ -38,10 +38,12 @@ public:
 
     // The application's title, "Quavolo" (the first template's window title).
     QString appTitle() const;
-    // Title from the document: "<document title> - Quavolo".
+    // Sets the window title to frameTitle().
     void updateFrameTitle();
 
 protected:
+    // The window title; by default from the document: "<document title> - Quavolo".
+    virtual QString frameTitle() const;
     // The document's title ("Untitled", or the file name).
     virtual QString documentTitle() const { return {}; }
     // Makes the menu bar of the resource id, or returns nullptr when the

@@ -32,7 +32,7 @@ void CSdiMultiDoc::setPathName(const QString& path) {
 
 void CSdiMultiDoc::onNewDocument() {
     image_.DeleteContents();
-    modified_ = false;
+    setModified(false);
     unchangedImport_ = false;
     setPathName({});
 }
@@ -47,7 +47,7 @@ bool CSdiMultiDoc::openDocument(const QString& path) {
     onNewDocument();
     melody_.fromDocument = 1;
     image_.Apply(std::move(words), melody_, mainWindow_);
-    modified_ = false;
+    setModified(false);
     setPathName(path);
     emit fileUsed(path_);
     return true;
@@ -59,7 +59,7 @@ bool CSdiMultiDoc::onSaveDocument(const QString& path) {
         ShowMessage("The document could not be saved.\n" + problem, MessageIcon::Error);
         return false;
     }
-    modified_ = false;
+    setModified(false);
     if (QFileInfo(path).absoluteFilePath() != path_) setPathName(path);
     emit fileUsed(path_);
     return true;

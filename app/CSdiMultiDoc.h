@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -33,13 +34,13 @@ public:
     bool isModified() const { return modified_; }
     // Any change of the melody sets the flag; a save or New clears it.
     void setModifiedFlag(bool modified = true) {
-        modified_ = modified;
+        setModified(modified);
         unchangedImport_ = false;
     }
     // An import has just replaced the melody: the document is new and
     // unsaved, and modified when the import brought notes.
     void setImported(bool holdsNotes) {
-        modified_ = holdsNotes;
+        setModified(holdsNotes);
         unchangedImport_ = true;
     }
     // Whether the melody holds changes that reading it again from its source
@@ -81,7 +82,8 @@ public:
     std::function<QString(const QString& suggested)> askSavePath;
 
 signals:
-    // The title changed (a new, opened or newly named document).
+    // The title changed (a new, opened or newly named document, or the
+    // modified flag changed).
     void titleChanged();
     // A file was read or written as this document (for the recent-file list).
     void fileUsed(const QString& path);
@@ -89,6 +91,9 @@ signals:
 private:
     QString runSaveDialog(const QString& suggested);
     void setPathName(const QString& path);
+    void setModified(bool modified) {
+        if (std::exchange(modified_, modified) != modified) emit titleChanged();
+    }
 
     MfcMidiFile& melody_;
     MelodyDocument image_;

@@ -36,7 +36,6 @@
 namespace qv {
 namespace {
 
-constexpr std::string_view kTooFewNotes = "Too few notes!";
 // Fewer records than this cannot be shown as key presses or RTTTL.
 constexpr int kMinLastIndex = 3;
 
@@ -135,7 +134,11 @@ void CMainFrame::showNoteCountText(const QString& text) {
     if (noteCountPane_) noteCountPane_->setText(text);
 }
 
-void CMainFrame::showNoteCount(int count) { showNoteCountText(QString::number(count)); }
+// A new melody's blank placeholder is no note: it counts 0, as after New.
+void CMainFrame::showNoteCount(int count) {
+    const bool blank = melody_.notes.GetCount() == 1 && melody_.notes.GetAt(0).degree == kBlankDegree;
+    showNoteCountText(QString::number(blank ? 0 : count));
+}
 
 void CMainFrame::setSpeedChoice(int selection) {
     appliedSpeed_ = selection;
@@ -148,7 +151,7 @@ bool CMainFrame::newMelody() {
     if (!document_.saveModified()) return false;
     document_.onNewDocument();
     resetMelody();
-    setWindowTitle(QStringLiteral("Quavolo "));
+    showTitle(TitleName::kNew);
     showEditorReloaded(1);
     setSpeedChoice(1);
     showNoteCountText(QStringLiteral("0"));
@@ -159,19 +162,20 @@ void CMainFrame::onFileNew() { newMelody(); }
 
 void CMainFrame::onExportKeyPresses() {
     if (melody_.lastIndex < kMinLastIndex) {
-        ShowMessage(kTooFewNotes, MessageIcon::Information);
+        ShowMessage(cmd::kTooFewNotesText, MessageIcon::Information);
         return;
     }
     if (sheetMode_) {
         switchToView(RollView::staticMetaObject);
-        melody_.LayoutNotation();
+        if (notationStale_) layOutEditorAgain();
+        else melody_.LayoutNotation();
         pressedChannel_ = IsChannel(melody_.currentChannel) ? melody_.currentChannel : 0;
     } else {
         switchToView(C8View::staticMetaObject);
         refreshSheet();
     }
-    setWindowTitle(importPath_ + QStringLiteral("-Quavolo "));
     sheetMode_ = !sheetMode_;
+    updateFrameTitle(); // the same name part: the melody is the same
 }
 
 void CMainFrame::onPhoneStyle(int id) {
@@ -179,6 +183,7 @@ void CMainFrame::onPhoneStyle(int id) {
     melody_.phoneStyle = phoneStyle_;
     // When the setting cannot be stored the choice still holds for this run.
     StorePhoneStyle(phoneStyle_);
+    if (sheetMode_) refreshSheet();
 }
 
 void CMainFrame::onImportMidi() {
@@ -265,8 +270,10 @@ bool CMainFrame::importRtttlFile(const QString& path) {
 
 // Import forces the editor: the sheet, when shown, goes.
 void CMainFrame::leaveSheet() {
-    if (sheetMode_) switchToView(RollView::staticMetaObject);
+    if (!sheetMode_) return;
+    switchToView(RollView::staticMetaObject);
     sheetMode_ = false;
+    notationStale_ = false; // what comes next is laid out for the width of now
 }
 
 // Another channel of the imported file replaces the melody: a new import, as
@@ -336,12 +343,12 @@ void CMainFrame::showRtttlImported() {
     document_.setImported(HoldsNotes(melody_));
     showEditorReloaded(0);
     showNoteCount(melody_.shownNoteCount);
-    setWindowTitle(QStringLiteral("Import RTTTL format-Quavolo "));
+    showTitle(TitleName::kRtttl);
 }
 
 void CMainFrame::onExportRtttl() {
     if (melody_.lastIndex < kMinLastIndex) {
-        ShowMessage(kTooFewNotes, MessageIcon::Information);
+        ShowMessage(cmd::kTooFewNotesText, MessageIcon::Information);
         return;
     }
     const float tempo = melody_.Tempo();

@@ -415,15 +415,16 @@ void FileCommandsTest::importRtttlKeepsTheDialogOpenUntilTheTextReads() {
     QVERIFY(startedEmpty);
     QCOMPARE(group, QStringLiteral("Copy/paste RTTTL code to the textbox"));
     QVERIFY(openAfterEmpty);
-    QCOMPARE(messagesWhenEmpty, std::size_t(0));
+    QCOMPARE(messagesWhenEmpty, std::size_t(1)); // an empty box says so
+    QCOMPARE(presenter_->shown[0].text, std::string(ImportRtttl::kNoTextYet));
     QVERIFY(openAfterBadHeader);
-    QCOMPARE(presenter_->shown.size(), std::size_t(1));
-    QVERIFY(presenter_->shown[0].text.starts_with("Error in reading RTTTL header!\n"));
-    QVERIFY(presenter_->shown[0].text.size() > std::string("Error in reading RTTTL header!\n").size());
+    QCOMPARE(presenter_->shown.size(), std::size_t(2));
+    QVERIFY(presenter_->shown[1].text.starts_with("Error in reading RTTTL header!\n"));
+    QVERIFY(presenter_->shown[1].text.size() > std::string("Error in reading RTTTL header!\n").size());
 
     QCOMPARE(melody().lastIndex, 3);
     QCOMPARE(melody().ticksPerQuarter, 112);
-    QCOMPARE(frame().windowTitle(), QStringLiteral("Import RTTTL format-Quavolo "));
+    QCOMPARE(frame().windowTitle(), QStringLiteral("*Import RTTTL format-Quavolo "));
     QCOMPARE(frame().noteCountPane()->text(), QString::number(melody().shownNoteCount));
     QCOMPARE(frame().activeView(), frame().editorView());
     // New first (a blank editor), then the imported notes.
@@ -662,7 +663,7 @@ void FileCommandsTest::importMidiSelectsTheFirstChannel() {
     QCOMPARE(filters, QStringList({"MIDI files (*.mid)", "All files (*)"}));
     QVERIFY(presenter_->shown.empty());
     QCOMPARE(frame().importPath(), file);
-    QCOMPARE(frame().windowTitle(), file + QStringLiteral("-Quavolo "));
+    QCOMPARE(frame().windowTitle(), QStringLiteral("*") + file + QStringLiteral("-Quavolo "));
     QCOMPARE(melody().currentChannel, 2);
     QCOMPARE(frame().pressedChannel(), 2);
     QCOMPARE(FirstKey(melody()), 60);
@@ -792,7 +793,7 @@ void FileCommandsTest::channelCommand() {
     QVERIFY(document().pathName().isEmpty());
     QCOMPARE(frame().appliedSpeed(), 1);
     QCOMPARE(frame().speedCombo()->currentText(), QStringLiteral("x1"));
-    QCOMPARE(frame().windowTitle(), file + QStringLiteral("-Quavolo "));
+    QCOMPARE(frame().windowTitle(), QStringLiteral("*") + file + QStringLiteral("-Quavolo "));
 }
 
 void FileCommandsTest::speedChoiceHalvesAndRestoresOnce() {
@@ -819,11 +820,11 @@ void FileCommandsTest::openingFiles_data() {
     QTest::addColumn<QString>("title"); // after; empty: nothing changed
     QTest::addColumn<QString>("complaint");
     const QByteArray good(kGoodRtttl);
-    QTest::newRow("RTTTL file") << "tune.rtttl" << good << false << -1 << "Import RTTTL format-Quavolo " << "";
-    QTest::newRow("RTX file, capitals") << "TUNE.RTX" << good << false << -1 << "Import RTTTL format-Quavolo "
+    QTest::newRow("RTTTL file") << "tune.rtttl" << good << false << -1 << "*Import RTTTL format-Quavolo " << "";
+    QTest::newRow("RTX file, capitals") << "TUNE.RTX" << good << false << -1 << "*Import RTTTL format-Quavolo "
                                         << "";
     QTest::newRow("text file with line breaks") << "tune.txt" << QByteArray("Test:d=4,o=6,b=112:\r\n8c,d7,\r\n4p,16e#.")
-                                                << true << int(MessageAnswer::No) << "Import RTTTL format-Quavolo "
+                                                << true << int(MessageAnswer::No) << "*Import RTTTL format-Quavolo "
                                                 << "";
     QTest::newRow("save question cancelled") << "tune.rtttl" << good << true << int(MessageAnswer::Cancel) << ""
                                              << "";
@@ -831,8 +832,8 @@ void FileCommandsTest::openingFiles_data() {
                                                        << -1 << "" << "Error in reading RTTTL header!\n\n";
     QTest::newRow("empty RTTTL file") << "empty.txt" << QByteArray() << false << -1 << ""
                                       << "Error in reading RTTTL header!\n\n";
-    QTest::newRow("MIDI file") << "three.mid" << ThreeChannelFile() << false << -1 << "<path>-Quavolo " << "";
-    QTest::newRow("MIDI file, .midi") << "three.midi" << ThreeChannelFile() << false << -1 << "<path>-Quavolo "
+    QTest::newRow("MIDI file") << "three.mid" << ThreeChannelFile() << false << -1 << "*<path>-Quavolo " << "";
+    QTest::newRow("MIDI file, .midi") << "three.midi" << ThreeChannelFile() << false << -1 << "*<path>-Quavolo "
                                       << "";
     QTest::newRow("not a MIDI file") << "bad.mid" << QByteArray("MThx, not quite") << true << -1 << ""
                                        << "not a MIDI file";
@@ -982,7 +983,7 @@ void FileCommandsTest::openDialogOffersRtttlText() {
     QVERIFY(filters.contains(QStringLiteral("Quavolo Files (*.qvo)")));
     QVERIFY(filters.contains(QStringLiteral("RTTTL text (*.rtttl *.rtx *.txt)")));
     QCOMPARE(filters.first(), QStringLiteral("Quavolo Files (*.qvo)"));
-    QCOMPARE(frame().windowTitle(), QStringLiteral("Import RTTTL format-Quavolo "));
+    QCOMPARE(frame().windowTitle(), QStringLiteral("*Import RTTTL format-Quavolo "));
     QCOMPARE(melody().lastIndex, 3);
 }
 
@@ -1027,8 +1028,8 @@ void FileCommandsTest::droppedFiles() {
     }
     // Opened once the drop is over.
     const QString expected = CMainFrame::kindOfFile(dropped) == CMainFrame::FileKind::kMidi
-                                 ? dropped + QStringLiteral("-Quavolo ")
-                                 : QStringLiteral("Import RTTTL format-Quavolo ");
+                                 ? QStringLiteral("*") + dropped + QStringLiteral("-Quavolo ")
+                                 : QStringLiteral("*Import RTTTL format-Quavolo ");
     QTRY_COMPARE(frame().windowTitle(), expected);
     QVERIFY(presenter_->shown.empty());
     QVERIFY(melody().lastIndex > 0);

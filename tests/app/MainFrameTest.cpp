@@ -11,6 +11,7 @@
 #include "app/Settings.h"
 #include "platform/messages/Messages.h"
 #include "views/C8View.h"
+#include "views/CMyTree.h"
 #include "views/RollView.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <memory>
@@ -55,6 +57,11 @@ private slots:
     void messagesForwardedToTheEditor_data();
     void messagesForwardedToTheEditor();
     void statusBarShowsTheNoteCount();
+    void openingADocumentLeavesTheSheet();
+    void resizeWhileTheSheetIsShownLaysTheNotesOutOnReturn();
+    void phoneChoiceRedrawsTheSheet();
+    void titleNamesWhatIsLoaded();
+    void windowCanBeNarrowerThanThePiano();
     void splashGoesOnKeyOrTimer();
 
 private:
@@ -65,6 +72,86 @@ private:
     CSdiMultiApp& app_;
     std::unique_ptr<RecordingPresenter> presenter_;
 };
+
+void MainFrameTest::openingADocumentLeavesTheSheet() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tune.qvo"));
+    MakeMelody(melody(), 4);
+    QVERIFY(app_.document()->onSaveDocument(file));
+    MakeMelody(melody(), 9);
+    frame().onCommand(cmd::kExportKeyPresses);
+    QVERIFY(frame().sheetMode());
+
+    QVERIFY(app_.openDocumentFile(file)); // as the recent-file list, the desktop or a drop do
+
+    QVERIFY(!frame().sheetMode());
+    QVERIFY(qobject_cast<RollView*>(frame().shownView()));
+    QCOMPARE(frame().activeView(), frame().shownView());
+    QVERIFY(!frame().action(cmd::kExportKeyPresses)->isChecked());
+    QCOMPARE(melody().lastIndex, 3);
+}
+
+void MainFrameTest::resizeWhileTheSheetIsShownLaysTheNotesOutOnReturn() {
+    MakeMelody(melody(), 60);
+    qt::SendMessage(frame().editorView(), msg::kReload, 0, 0);
+    frame().onCommand(cmd::kExportKeyPresses);
+    const int wide = melody().viewWidth;
+    frame().resize(frame().width() - 400, frame().height());
+    QTRY_VERIFY(melody().viewWidth < wide);
+    MessageSpy editor(frame().editorView());
+
+    frame().onCommand(cmd::kExportKeyPresses);
+
+    // Drawn again for the width of now, so a click hits the note drawn there.
+    QCOMPARE(editor.named(msg::kReload).size(), std::size_t(1));
+    int right = 0;
+    for (const MfcMidiFile::NPos& p : melody().positions) right = std::max(right, int(p.x));
+    QVERIFY(right <= melody().RightLimit() + MfcMidiFile::kColumnStep);
+    QVERIFY(melody().lineStarts.size() > 3);
+}
+
+void MainFrameTest::phoneChoiceRedrawsTheSheet() {
+    MakeMelody(melody(), 6);
+    frame().onCommand(cmd::kExportKeyPresses);
+    MessageSpy sheet(frame().sheetView());
+    frame().onCommand(cmd::kFirstPhoneStyle + (frame().phoneStyle() == 3 ? 4 : 3));
+    QCOMPARE(sheet.named(msg::kRefreshSheet).size(), std::size_t(1));
+}
+
+// The title names the melody loaded, with "*" while it has unsaved changes,
+// and keeps that name when the sheet is toggled.
+void MainFrameTest::titleNamesWhatIsLoaded() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tune.qvo"));
+    CSdiMultiDoc& document = *app_.document();
+    frame().onCommand(cmd::kNew);
+    QCOMPARE(frame().windowTitle(), QStringLiteral("Quavolo "));
+    MakeMelody(melody(), 5);
+    document.setModifiedFlag(true);
+    QCOMPARE(frame().windowTitle(), QStringLiteral("*Quavolo "));
+    QVERIFY(document.onSaveDocument(file));
+    QCOMPARE(frame().windowTitle(), QStringLiteral("tune.qvo - Quavolo"));
+    document.setModifiedFlag(true);
+    QCOMPARE(frame().windowTitle(), QStringLiteral("*tune.qvo - Quavolo"));
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        frame().onCommand(cmd::kExportKeyPresses);
+        QCOMPARE(frame().windowTitle(), QStringLiteral("*tune.qvo - Quavolo"));
+    }
+    QVERIFY(document.doFileSave());
+    QCOMPARE(frame().windowTitle(), QStringLiteral("tune.qvo - Quavolo"));
+    frame().onCommand(cmd::kNew);
+    QVERIFY(app_.openDocumentFile(file));
+    QCOMPARE(frame().windowTitle(), QStringLiteral("tune.qvo - Quavolo"));
+}
+
+// The piano bar scrolls sideways rather than hold the window at its width.
+void MainFrameTest::windowCanBeNarrowerThanThePiano() {
+    QVERIFY(frame().minimumSizeHint().width() < 700);
+    frame().resize(640, frame().height());
+    QTRY_COMPARE(frame().width(), 640);
+    QVERIFY(frame().pianoBar()->isVisible());
+    QVERIFY(frame().pianoBar()->height() > 0);
+}
 
 void MainFrameTest::makeFrame() {
     QVERIFY(test::ShowMainFrame(app_));
@@ -177,7 +264,7 @@ void MainFrameTest::sheetToggle() {
 
     if (!shown) {
         QCOMPARE(presenter_->shown.size(), std::size_t(1));
-        QCOMPARE(presenter_->shown[0].text, std::string("Too few notes!"));
+        QCOMPARE(presenter_->shown[0].text, std::string(cmd::kTooFewNotesText));
         QCOMPARE(presenter_->shown[0].icon, MessageIcon::Information);
         QVERIFY(!frame().sheetMode());
         QVERIFY(qobject_cast<RollView*>(frame().shownView()));
@@ -191,7 +278,7 @@ void MainFrameTest::sheetToggle() {
     QCOMPARE(frame().activeView(), sheet);
     QCOMPARE(frame().menuBar(), menu); // there is no menu of the sheet's own
     QCOMPARE(frame().menuBar()->actions().size(), 6);
-    QCOMPARE(frame().windowTitle(), QStringLiteral("-Quavolo "));
+    QCOMPARE(frame().windowTitle(), title); // the same melody, the same name
     QVERIFY(frame().action(cmd::kExportKeyPresses)->isChecked());
     // The sheet was drawn, with the red box on its first cell.
     QVERIFY(sheet->sheetHeight() > 0);
@@ -202,7 +289,7 @@ void MainFrameTest::sheetToggle() {
     QVERIFY(!frame().sheetMode());
     QVERIFY(qobject_cast<RollView*>(frame().shownView()));
     QCOMPARE(frame().menuBar(), menu);
-    QCOMPARE(frame().windowTitle(), QStringLiteral("-Quavolo "));
+    QCOMPARE(frame().windowTitle(), title);
     QVERIFY(!frame().action(cmd::kExportKeyPresses)->isChecked());
     // The conversion took the notation apart; it is laid out again.
     QCOMPARE(int(melody().positions.size()), records);
@@ -213,7 +300,7 @@ void MainFrameTest::rtttlExportRefusedWithTooFewNotes() {
     MakeMelody(melody(), 3);
     frame().onCommand(cmd::kExportRtttl);
     QCOMPARE(presenter_->shown.size(), std::size_t(1));
-    QCOMPARE(presenter_->shown[0].text, std::string("Too few notes!"));
+    QCOMPARE(presenter_->shown[0].text, std::string(cmd::kTooFewNotesText));
     QCOMPARE(presenter_->shown[0].icon, MessageIcon::Information);
 }
 
@@ -224,7 +311,8 @@ void MainFrameTest::importRtttlDialog_data() {
     QTest::addColumn<bool>("complained");
     QTest::newRow("a ring tone") << QStringLiteral("Test:d=4,o=6,b=112:\n8c,d7,4p,16e#.") << true << 3 << false;
     QTest::newRow("a note letter that is none") << QStringLiteral("Test:d=4,o=6,b=112:c,h") << false << 1 << true;
-    QTest::newRow("nothing pasted") << QString() << false << 1 << false;
+    QTest::newRow("nothing pasted") << QString() << false << 1 << true;
+    QTest::newRow("blanks only") << QStringLiteral(" \n ") << false << 1 << true;
 }
 
 void MainFrameTest::importRtttlDialog() {
@@ -241,7 +329,9 @@ void MainFrameTest::importRtttlDialog() {
     QCOMPARE(dialog.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(melody().lastIndex, lastIndex);
     QCOMPARE(presenter_->shown.size(), std::size_t(complained ? 1 : 0));
-    if (complained) QVERIFY(presenter_->shown[0].text.starts_with("Error in reading RTTTL header!"));
+    if (complained)
+        QVERIFY(presenter_->shown[0].text.starts_with(text.trimmed().isEmpty() ? std::string(ImportRtttl::kNoTextYet)
+                                                                                : "Error in reading RTTTL header!"));
     if (accepted) QCOMPARE(melody().ticksPerQuarter, 112);
 }
 
@@ -307,9 +397,9 @@ void MainFrameTest::newMelody() {
     QFETCH(bool, reset);
     MakeMelody(melody(), 5);
     melody().fromDocument = 1;
-    frame().setWindowTitle(QStringLiteral("tune.qvo - Quavolo"));
-    frame().speedCombo()->setCurrentIndex(0);
     app_.document()->setModifiedFlag(modified);
+    const QString title = frame().windowTitle();
+    frame().speedCombo()->setCurrentIndex(0);
     if (answer >= 0) presenter_->answers.push_back(MessageAnswer(answer));
 
     frame().onCommand(cmd::kNew);
@@ -319,7 +409,7 @@ void MainFrameTest::newMelody() {
     if (!reset) {
         QCOMPARE(melody().lastIndex, 4);
         QCOMPARE(melody().fromDocument, 1);
-        QCOMPARE(frame().windowTitle(), QStringLiteral("tune.qvo - Quavolo"));
+        QCOMPARE(frame().windowTitle(), title);
         QVERIFY(app_.document()->isModified());
         return;
     }
@@ -474,6 +564,13 @@ void MainFrameTest::statusBarShowsTheNoteCount() {
     const QLabel* pane = frame().noteCountPane();
     QCOMPARE(pane->font().family(), QStringLiteral("Liberation Serif"));
     QVERIFY(pane->font().bold());
+    // A new melody counts no note, at start as after New.
+    QCOMPARE(pane->text(), QStringLiteral("0"));
+    frame().resize(frame().width() + 10, frame().height()); // lays the blank melody out again
+    QTRY_COMPARE(melody().viewWidth, frame().viewArea()->width());
+    QCOMPARE(pane->text(), QStringLiteral("0"));
+    frame().onCommand(cmd::kNew);
+    QCOMPARE(pane->text(), QStringLiteral("0"));
 
     MakeMelody(melody(), 6);
     QVERIFY(melody().shownNoteCount > 1);

@@ -38,6 +38,7 @@ private slots:
     void barHostsTheControlAtTheBottom();
     void keysEnterNotes_data();
     void keysEnterNotes();
+    void keysReachAWindowWhoseTitleShowsChanges();
     void playAndStopTellTheControl();
     void theWrapperCanMakeItsOwnControl();
     void startFailsSayingWhyWhenTheControlCannotBeMade();
@@ -121,6 +122,20 @@ void PianoBarTest::keysEnterNotes() {
     QVERIFY(std::any_of(sent.begin(), sent.end(), [](const midi::recording::Message& m) {
         return m.bytes == std::vector<std::uint8_t>{0x90, 88, 0x7F};
     }));
+}
+
+// The control finds the main window by "Quavolo" in its title; a title that
+// names an unsaved import ("*" first) must still be found.
+void PianoBarTest::keysReachAWindowWhoseTitleShowsChanges() {
+    MakeMelody(melody(), 3);
+    qt::SendMessage(frame().editorView(), msg::kReload, 0, 0);
+    press("KeyButton9", 0);
+    QCOMPARE(melody().lastIndex + 1, 4);
+    QVERIFY2(frame().windowTitle().startsWith(u'*'), qPrintable(frame().windowTitle()));
+    QVERIFY(frame().windowTitle().contains(QStringLiteral("Quavolo")));
+
+    press("KeyButton10", 0);
+    QCOMPARE(melody().lastIndex + 1, 5);
 }
 
 void PianoBarTest::playAndStopTellTheControl() {

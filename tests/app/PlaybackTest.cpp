@@ -189,7 +189,10 @@ void PlaybackTest::playFollowsEveryRecordToTheEnd() {
     QVERIFY(toolbarsEnabled());
     QCOMPARE(int(melody().isPlaying), 0);
     QVERIFY(frame().action(cmd::kPlay)->isEnabled());
-    QCOMPARE(frame().activeView(), frame().editorView());
+    // The view shown stays the active one: with the sheet shown, the hidden
+    // editor takes no Edit command.
+    QCOMPARE(frame().activeView(), shown);
+    QCOMPARE(frame().isCommandEnabled(cmd::kDeleteNote), !sheet);
     QVERIFY(frame().player().WaitFor(std::chrono::seconds(5)));
     QCOMPARE(WParams(window.named(msg::kPlayState)), std::vector<std::uintptr_t>({0, 1}));
     QCOMPARE(WParams(editor.named(msg::kPlaybackFocus)), followed);
