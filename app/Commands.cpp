@@ -59,7 +59,7 @@ constexpr Command kCommands[] = {
     {kDegree0, kDegree7, "", "Degree ", "Make the cursor note this degree of the scale (0 is a rest)",
      H::kEditor, R::kEditorActive},
     {kSharp, kSharp, "#", "Sharp", "Raise the cursor note a semitone", H::kEditor, R::kEditorActive},
-    {kFlat, kFlat, "b", "Flat", "Take the sharp away from the cursor note", H::kEditor, R::kEditorActive},
+    {kFlat, kFlat, "b", "Remove the sharp", "Take the sharp away from the cursor note", H::kEditor, R::kEditorActive},
 
     // Channels
     {kChannel1, kChannel16, "Channel ", "Channel ", "Take the melody from this channel of the imported MIDI file",

@@ -45,6 +45,9 @@ struct Command {
     Rule rule;
 };
 
+// Said when a melody is too short for key presses, RTTTL or printing.
+inline constexpr std::string_view kTooFewNotesText = "Too few notes! At least 4 notes are needed.";
+
 // The command with this id, or nullptr.
 const Command* FindCommand(int id);
 std::span<const Command> AllCommands();

@@ -4,6 +4,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
+#include "app/Commands.h"
 #include "app/Printing.h"
 #include "model/MfcMidiFile.h"
 #include "platform/messages/MessageBox.h"
@@ -13,7 +14,6 @@ namespace {
 
 // Fewer records than this make no sheet (as for switching to the sheet).
 constexpr int kMinLastIndex = 3;
-constexpr std::string_view kTooFewNotes = "Too few notes!";
 
 } // namespace
 
@@ -28,7 +28,7 @@ void CMainFrame::onPrintCommand(int id) {
         return;
     }
     if (!sheetMode_ && melody_.lastIndex < kMinLastIndex) {
-        ShowMessage(kTooFewNotes, MessageIcon::Information);
+        ShowMessage(cmd::kTooFewNotesText, MessageIcon::Information);
         return;
     }
     switch (id) {

@@ -37,15 +37,22 @@ gdi::LogFont SheetFont(std::string_view face, int height, int weight, bool itali
 
 // Draws one line of the heading in red, in a font of its own, leaving the
 // device context as it found it (but for the transparent background).
-void DrawHeading(gdi::DeviceContext& dc, int x, int y, std::string_view text, int height) {
+// notBefore: the line moves right to start there when its x lies left of it.
+// Returns where the line ends.
+int DrawHeading(gdi::DeviceContext& dc, int x, int y, std::string_view text, int height, int notBefore = 0) {
     dc.SetBkMode(gdi::BkMode::Transparent);
     const int saved = dc.SaveDC();
     const gdi::ObjectHandle font = dc.CreateFont(SheetFont("Arial", height, 700, true));
     if (font != 0) dc.SelectObject(font);
+    // Leading blanks of a line place its text; they do not keep it apart.
+    const std::size_t blanks = std::min(text.find_first_not_of(' '), text.size());
+    x = std::max(x + dc.GetTextExtent(text.substr(0, blanks)), notBefore) - dc.GetTextExtent(text.substr(0, blanks));
     dc.SetTextColor(kRed);
     dc.TextOut(x, y, text);
+    const int end = x + dc.GetTextExtent(text);
     dc.RestoreDC(saved);
     if (font != 0) dc.DeleteObject(font);
+    return end;
 }
 
 void DrawBox(gdi::DeviceContext& dc, int y, int reference) {
@@ -79,8 +86,12 @@ int drawInstructionSheet(MfcMidiFile& melody, gdi::DeviceContext& dc, const Shee
     };
     if (legendFont != 0) dc.SelectObject(legendFont);
 
-    DrawHeading(dc, kTitleX, kTitleY, style.title, options.tallScreen ? 65 : 50);
-    if (!style.modelLine.empty()) DrawHeading(dc, style.modelX, kModelY, style.modelLine, options.tallScreen ? 35 : 25);
+    const int titleEnd = DrawHeading(dc, kTitleX, kTitleY, style.title, options.tallScreen ? 65 : 50);
+    // The model follows the maker with a space at least, however wide the
+    // maker's name is drawn.
+    const int modelHeight = options.tallScreen ? 35 : 25;
+    if (!style.modelLine.empty())
+        DrawHeading(dc, style.modelX, kModelY, style.modelLine, modelHeight, titleEnd + modelHeight / 3);
     convertForStyle(melody);
     for (const LegendLine& line : style.Legend()) dc.TextOut(reference + line.dx, line.y, line.text);
 

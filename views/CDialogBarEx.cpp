@@ -7,6 +7,9 @@
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <vector>
 
@@ -31,6 +34,37 @@ protected:
 
 private:
     Qt::DockWidgetArea area_;
+};
+
+// Holds the face, so the bar does not keep the window from being narrower
+// than the face: then the face scrolls sideways, and the bar grows by the
+// scroll bar so that nothing of the face is covered.
+class FaceScroller : public QScrollArea {
+public:
+    FaceScroller(QWidget* face, QDockWidget* bar) : QScrollArea(bar), bar_(bar), face_(face) {
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setWidget(face);
+    }
+
+    QSize minimumSizeHint() const override { return QSize(0, face_->minimumHeight()); }
+
+    // The bar's height for this width.
+    void fitBar() {
+        const bool cut = width() < face_->minimumWidth();
+        bar_->setFixedHeight(face_->minimumHeight() + (cut ? horizontalScrollBar()->sizeHint().height() : 0));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        fitBar();
+    }
+
+private:
+    QDockWidget* bar_;
+    QWidget* face_;
 };
 
 } // namespace
@@ -78,8 +112,9 @@ bool CDialogBarEx::Create(QMainWindow* frame, const DialogTemplate& dialog, Qt::
         window->setVisible(item.visible);
         sites_.emplace(item.id, std::move(site));
     }
-    setWidget(face);
-    setFixedHeight(faceRect.height());
+    auto* scroller = new FaceScroller(face, this);
+    setWidget(scroller);
+    scroller->fitBar();
     if (frame) frame->addDockWidget(area, this);
     qt::PostMessage(this, msg::kInitDialogBar);
     return true;

@@ -41,7 +41,10 @@ int ImportRtttl::exec() {
 
 void ImportRtttl::accept() {
     const std::string text = text_->toPlainText().toStdString();
-    if (text.empty()) return;
+    if (text_->toPlainText().trimmed().isEmpty()) {
+        ShowMessage(kNoTextYet, MessageIcon::Information);
+        return;
+    }
     std::string problem;
     if (formats::CheckRtttl(text, &problem) != formats::RtttlResult::Ok) {
         std::string message(formats::kRtttlReadError);

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <string_view>
 
 class QPlainTextEdit;
 
@@ -22,6 +23,11 @@ public:
     void accept() override;
 
     QPlainTextEdit* textEdit() const { return text_; }
+
+    // Said when OK is pressed on an empty box.
+    static constexpr std::string_view kNoTextYet =
+        "The box is empty. Paste or type a ring tone in RTTTL, such as\n"
+        "Tune:d=4,o=5,b=120:c,e,g,8c6";
 
     // Called once the text is known to read, before the melody is given up
     // for it; false keeps the melody and the dialog open (the user cancelled

@@ -115,6 +115,8 @@ public:
     // Text in the selected font and text colour, the cell's top-left at (x, y).
     // Text is Latin-1/ASCII bytes, one byte a character.
     virtual void TextOut(int x, int y, std::string_view text) = 0;
+    // How wide TextOut would draw text in the selected font, in logical units.
+    virtual int GetTextExtent(std::string_view text) const = 0;
 
     virtual int GetDeviceCaps(DeviceCap cap) const = 0;
 

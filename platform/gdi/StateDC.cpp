@@ -1,5 +1,7 @@
 #include "platform/gdi/StateDC.h"
 
+#include "platform/gdi/FontFaces.h"
+
 namespace qv::gdi {
 
 namespace {
@@ -160,5 +162,17 @@ double StateDC::scaleX() const { return double(state_.viewportExtX) / state_.win
 double StateDC::scaleY() const { return double(state_.viewportExtY) / state_.windowExtY; }
 
 void StateDC::addError(std::string message) { errors_.push_back(std::move(message)); }
+
+int StateDC::GetTextExtent(std::string_view text) const {
+    static const LogFont kDefault = [] {
+        LogFont font;
+        font.faceName = "System";
+        return font;
+    }();
+    const LogFont* selected = selectedFont();
+    const ResolvedFont resolved = ResolveFont(selected ? *selected : kDefault);
+    const double perCharacter = resolved.pixelSize * (resolved.bold ? 0.65 : 0.6);
+    return int(perCharacter * double(text.size()) + 0.5);
+}
 
 } // namespace qv::gdi

@@ -67,6 +67,10 @@ public:
     int saveLevel() const { return int(saved_.size()); }
     // nullptr when the device's default font is selected.
     const LogFont* selectedFont() const;
+    // A device without font metrics of its own estimates a text's width from
+    // the selected font's size: 0.6 em a character (0.65 em bold), a close
+    // fit for the sheet's sans-serif faces.
+    int GetTextExtent(std::string_view text) const override;
     const Pen& selectedPen() const;
     bool isDeleted(ObjectHandle object) const;
 

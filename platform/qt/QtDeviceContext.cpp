@@ -260,6 +260,20 @@ void QtDeviceContext::TextOut(int x, int y, std::string_view text) {
     }
 }
 
+int QtDeviceContext::GetTextExtent(std::string_view text) const {
+    if (text.empty())
+        return 0;
+    const gdi::LogFont* selected = selectedFont();
+    const gdi::LogFont& logical = selected ? *selected : deviceDefaultFont();
+    const gdi::ResolvedFont resolved = gdi::ResolveFont(logical);
+    const double sx = std::abs(scaleX()), sy = std::abs(scaleY());
+    const QFont font = qFontFor(logical, resolved, sy);
+    const QString string = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    // Device units (as TextOut measures its cell), back to logical ones.
+    const double advance = QFontMetricsF(font, painter_.device()).horizontalAdvance(string) * (sx / sy);
+    return roundToInt(advance / sx);
+}
+
 int QtDeviceContext::GetDeviceCaps(gdi::DeviceCap cap) const {
     const QPaintDevice* device = painter_.device();
     if (!device)

@@ -22,6 +22,7 @@ public:
     void DrawFocusRect(const gdi::Rect& rect) override;
     void LineTo(int x, int y) override;
     void TextOut(int x, int y, std::string_view text) override;
+    int GetTextExtent(std::string_view text) const override;
     int GetDeviceCaps(gdi::DeviceCap cap) const override;
 
     // The Qt font a logical font draws with (exposed for the views' own text).

@@ -6,6 +6,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
+#include "app/Commands.h"
 #include "app/Printing.h"
 #include "views/C8View.h"
 #include "views/RollView.h"
@@ -160,7 +161,7 @@ private slots:
         printer.setOutputFileName(pdf_);
         frame().onCommand(cmd::kPrintDirect);
         QCOMPARE(presenter_->shown.size(), std::size_t(1));
-        QCOMPARE(presenter_->shown[0].text, std::string("Too few notes!"));
+        QCOMPARE(presenter_->shown[0].text, std::string(cmd::kTooFewNotesText));
         QVERIFY(!QFile::exists(pdf_));
     }
 

@@ -155,17 +155,31 @@ TEST(InstructionSheet, PrintingStopsAfter51Rows) {
     EXPECT_EQ(TextsInColour(page2, kRed).back().text, "51");
 }
 
+// How wide the sheet's heading font draws text at height on a device that
+// estimates widths (RecordingDC).
+int HeadingWidth(const std::string& text, int height) {
+    RecordingDC dc;
+    gdi::LogFont font;
+    font.faceName = "Arial";
+    font.height = height;
+    font.weight = 700;
+    font.italic = true;
+    dc.SelectObject(dc.CreateFont(font));
+    return dc.GetTextExtent(text);
+}
+
 TEST(InstructionSheet, HeadingsByStyleAndScreen) {
     struct Case {
         int style;
         bool tall;
-        std::vector<std::string> heading; // red texts before the column letters: text@x,y/height
+        std::vector<std::string> heading; // red texts before the column letters: text@y/height
+        int modelX;                       // where the model line starts at the least
     };
     const Case cases[] = {
-        {13, true, {"Motorola@20,5/65", "V66@265,30/35"}},
-        {7, false, {"Panasonica@20,5/50", "          GD92@255,30/25"}},
-        {0, true, {"Ericsson@20,5/65"}},
-        {42, true, {"Nokia@20,5/65"}},
+        {13, true, {"Motorola@5/65", "V66@30/35"}, 265},
+        {7, false, {"Panasonica@5/50", "          GD92@30/25"}, 255},
+        {0, true, {"Ericsson@5/65"}, 0},
+        {42, true, {"Nokia@5/65"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
@@ -173,11 +187,24 @@ TEST(InstructionSheet, HeadingsByStyleAndScreen) {
         RecordingDC dc;
         drawInstructionSheet(*m, dc, SheetOptions{false, c.tall});
         std::vector<std::string> heading;
+        std::vector<int> xs;
         for (const auto& t : TextsInColour(dc, kRed))
-            if (t.font.faceName == "Arial")
-                heading.push_back(t.text + "@" + std::to_string(t.x) + "," + std::to_string(t.y) + "/" +
-                                  std::to_string(t.font.height));
+            if (t.font.faceName == "Arial") {
+                heading.push_back(t.text + "@" + std::to_string(t.y) + "/" + std::to_string(t.font.height));
+                xs.push_back(t.x);
+            }
         EXPECT_EQ(heading, c.heading);
+        ASSERT_EQ(xs.size(), c.heading.size());
+        EXPECT_EQ(xs[0], 20);
+        if (xs.size() < 2) continue;
+        // The model keeps its place, or follows the maker with a space: the
+        // two never run together, however wide the maker's name is drawn.
+        const std::string model = heading[1].substr(0, heading[1].find('@'));
+        const std::size_t blanks = model.find_first_not_of(' ');
+        const int modelHeight = c.tall ? 35 : 25;
+        EXPECT_GE(xs[1], c.modelX);
+        EXPECT_GE(xs[1] + HeadingWidth(model.substr(0, blanks), modelHeight),
+                  20 + HeadingWidth(heading[0].substr(0, heading[0].find('@')), c.tall ? 65 : 50) + modelHeight / 3);
     }
 }
 
