@@ -50,7 +50,8 @@ QString CSdiMultiApp::shellOpenArgument(const QStringList& arguments) {
 
 CSdiMultiApp::Start CSdiMultiApp::initInstance() {
     const QString shellFile = shellOpenArgument(arguments());
-    if (!shellFile.isEmpty() && shell::SendOpenRequest(shell::ServerName(), shellFile)) return Start::kHandedOver;
+    const QString serverName = shell::ServerName();
+    if (!shellFile.isEmpty() && shell::SendOpenRequest(serverName, shellFile)) return Start::kHandedOver;
 
     qt::InstallMessagePresenter();
     InstallSettingsStore(reg::defaultStorePath());
@@ -60,7 +61,7 @@ CSdiMultiApp::Start CSdiMultiApp::initInstance() {
     initProfile();
     registerTemplates();
     registerComponents();
-    if (!listenForShellOpen(shell::ServerName()))
+    if (!listenForShellOpen(serverName))
         std::cerr << "quavolo: documents opened from the desktop will start another editor "
                      "(the shell-open socket is taken or cannot be made)\n";
     if (!createMainFrame()) return Start::kFailed;
