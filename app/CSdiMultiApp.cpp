@@ -6,6 +6,7 @@
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
 #include "app/Commands.h"
+#include "app/HelpWindow.h"
 #include "app/SettingsTrouble.h"
 #include "app/ShellOpen.h"
 #include "model/MfcMidiFile.h"
@@ -156,12 +157,23 @@ bool CSdiMultiApp::onCommand(int id) {
         about.exec();
         return true;
     }
+    case cmd::kHelp:
+        showHelp();
+        return true;
     case cmd::kExit:
         if (frame_) frame_->close();
         return true;
     default:
         return false;
     }
+}
+
+HelpWindow* CSdiMultiApp::helpWindow() const { return help_; }
+
+void CSdiMultiApp::showHelp() {
+    if (!frame_) return;
+    if (!help_) help_ = new HelpWindow(frame_.get());
+    help_->present();
 }
 
 void CSdiMultiApp::onFileOpen() {

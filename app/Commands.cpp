@@ -86,7 +86,7 @@ constexpr Command kCommands[] = {
      "Choose the MIDI output device the melody is played on", H::kFrame, R::kAlways},
 
     // Help
-    {kHelp, kHelp, "help F1", "Help", "Show help", H::kNone, R::kAlways},
+    {kHelp, kHelp, "help F1\tF1", "Help", "Show help", H::kApp, R::kAlways},
     {kAbout, kAbout, "&About Quavolo", "About", "Show the program's name and version", H::kApp, R::kAlways},
 };
 
