@@ -90,11 +90,27 @@ constexpr Command kCommands[] = {
     {kAbout, kAbout, "&About Quavolo", "About", "Show the program's name and version", H::kApp, R::kAlways},
 };
 
+constexpr EditorKey kEditorKeys[] = {
+    {kInsertNote, "Ins", ""},
+    {kDeleteNote, "Del", ""},
+    {0, "0..7", "Change the cursor note (0 is a rest)"},
+    {0, "Left", "Previous note"},
+    {0, "Right", "Next note, or room for a new one"},
+};
+
 std::string_view BeforeTab(std::string_view text) { return text.substr(0, text.find('\t')); }
 
 } // namespace
 
 std::span<const Command> AllCommands() { return kCommands; }
+
+std::span<const EditorKey> EditorKeys() { return kEditorKeys; }
+
+std::string_view EditorKeyOf(int id) {
+    for (const EditorKey& key : kEditorKeys)
+        if (key.command != 0 && key.command == id) return key.keys;
+    return {};
+}
 
 const Command* FindCommand(int id) {
     const auto it =

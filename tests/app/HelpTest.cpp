@@ -1,5 +1,6 @@
 // Help: F1 and Help > "help F1" open one help window with the user's guide,
-// brought back rather than made again.
+// brought back rather than made again; and the Edit menu shows the keys the
+// note editor reads, without taking those keys from it.
 
 #include "app/AppTestSupport.h"
 
@@ -57,6 +58,8 @@ private slots:
     void pageHasItsSections_data();
     void pageHasItsSections();
     void pageLinksLeadToItsSections();
+    void editMenuShowsTheEditorsKeys();
+    void editorKeepsItsKeys();
 
 private:
     CMainFrame& frame() { return *app_.mainFrame(); }
@@ -170,6 +173,37 @@ void HelpTest::pageLinksLeadToItsSections() {
     for (const QString& link : anchors.links) {
         QVERIFY2(link.startsWith(u'#'), qPrintable(link));
         QVERIFY2(anchors.names.contains(link.mid(1)), qPrintable(link));
+    }
+}
+
+void HelpTest::editMenuShowsTheEditorsKeys() {
+    const QMenu* edit = frame().menuBar()->actions()[1]->menu();
+    QCOMPARE(frame().action(cmd::kInsertNote)->shortcut(), QKeySequence(Qt::Key_Insert));
+    QCOMPARE(frame().action(cmd::kDeleteNote)->shortcut(), QKeySequence(Qt::Key_Delete));
+    QStringList informing;
+    for (const QAction* a : edit->actions()) {
+        if (a->isSeparator() || a->data().isValid()) continue;
+        QVERIFY(!a->isEnabled());
+        informing.append(a->text());
+    }
+    QCOMPARE(informing, QStringList({"Change the cursor note (0 is a rest)\t0..7", "Previous note\tLeft",
+                                     "Next note, or room for a new one\tRight"}));
+}
+
+// The keys the Edit menu shows are still read by the editor itself: they work
+// once each, and not while a melody plays (when the editor ignores keys).
+void HelpTest::editorKeepsItsKeys() {
+    QCOMPARE(melody().lastIndex, 3);
+    QVERIFY(pressInEditor(Qt::Key_Insert));
+    QCOMPARE(melody().lastIndex, 4);
+    QVERIFY(pressInEditor(Qt::Key_Delete));
+    QCOMPARE(melody().lastIndex, 3);
+
+    melody().isPlaying = 1;
+    auto playingEnds = qScopeGuard([this] { melody().isPlaying = 0; });
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Insert}) {
+        QVERIFY(pressInEditor(key));
+        QCOMPARE(melody().lastIndex, 3);
     }
 }
 
