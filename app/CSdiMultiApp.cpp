@@ -6,6 +6,7 @@
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
 #include "app/Commands.h"
+#include "app/HelpWindow.h"
 #include "app/SettingsTrouble.h"
 #include "app/ShellOpen.h"
 #include "model/MfcMidiFile.h"
@@ -50,7 +51,8 @@ QString CSdiMultiApp::shellOpenArgument(const QStringList& arguments) {
 
 CSdiMultiApp::Start CSdiMultiApp::initInstance() {
     const QString shellFile = shellOpenArgument(arguments());
-    if (!shellFile.isEmpty() && shell::SendOpenRequest(shell::ServerName(), shellFile)) return Start::kHandedOver;
+    const QString serverName = shell::ServerName();
+    if (!shellFile.isEmpty() && shell::SendOpenRequest(serverName, shellFile)) return Start::kHandedOver;
 
     qt::InstallMessagePresenter();
     InstallSettingsStore(reg::defaultStorePath());
@@ -60,7 +62,7 @@ CSdiMultiApp::Start CSdiMultiApp::initInstance() {
     initProfile();
     registerTemplates();
     registerComponents();
-    if (!listenForShellOpen(shell::ServerName()))
+    if (!listenForShellOpen(serverName))
         std::cerr << "quavolo: documents opened from the desktop will start another editor "
                      "(the shell-open socket is taken or cannot be made)\n";
     if (!createMainFrame()) return Start::kFailed;
@@ -155,12 +157,23 @@ bool CSdiMultiApp::onCommand(int id) {
         about.exec();
         return true;
     }
+    case cmd::kHelp:
+        showHelp();
+        return true;
     case cmd::kExit:
         if (frame_) frame_->close();
         return true;
     default:
         return false;
     }
+}
+
+HelpWindow* CSdiMultiApp::helpWindow() const { return help_; }
+
+void CSdiMultiApp::showHelp() {
+    if (!frame_) return;
+    if (!help_) help_ = new HelpWindow(frame_.get());
+    help_->present();
 }
 
 void CSdiMultiApp::onFileOpen() {

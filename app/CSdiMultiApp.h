@@ -2,10 +2,12 @@
 // The application object: starts the program (templates, settings profile,
 // the shell-open listener, the first New that makes the document, the main
 // window and its views), opens documents, and carries out the framework's
-// commands that no window handles (Open, the recent files, About, Exit).
+// commands that no window handles (Open, the recent files, Help, About, Exit).
 
 #include "app/CSDIWinApp.h"
 #include "app/RecentFileList.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -13,6 +15,7 @@ namespace qv {
 
 class CMainFrame;
 class CSdiMultiDoc;
+class HelpWindow;
 class MfcMidiFile;
 
 namespace shell {
@@ -61,6 +64,8 @@ public:
     bool openDocumentFile(const QString& path);
     // A shell-open request: the main window comes to the front and opens path.
     void onShellOpen(const QString& path);
+    // Help (F1): the help window, made at the first call, comes to the front.
+    void showHelp();
 
     bool onCommand(int id) override;
     QStringList recentFiles() const override { return recent_.paths(); }
@@ -68,6 +73,9 @@ public:
     CMainFrame* mainFrame() const { return frame_.get(); }
     CSdiMultiDoc* document() const { return document_.get(); }
     MfcMidiFile& melody() const { return melody_; }
+    // The help window, or nullptr before the first Help (or after the main
+    // window, which owns it, has gone).
+    HelpWindow* helpWindow() const;
 
     // The file after --shell-open (or --shell-open=FILE), or "".
     static QString shellOpenArgument(const QStringList& arguments);
@@ -81,6 +89,7 @@ private:
     std::unique_ptr<CSdiMultiDoc> document_; // destroyed after the frame
     std::unique_ptr<CMainFrame> frame_;
     shell::OpenRequestServer* server_ = nullptr;
+    QPointer<HelpWindow> help_;
 };
 
 } // namespace qv

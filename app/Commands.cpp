@@ -86,8 +86,16 @@ constexpr Command kCommands[] = {
      "Choose the MIDI output device the melody is played on", H::kFrame, R::kAlways},
 
     // Help
-    {kHelp, kHelp, "help F1", "Help", "Show help", H::kNone, R::kAlways},
+    {kHelp, kHelp, "help F1\tF1", "Help", "Show help", H::kApp, R::kAlways},
     {kAbout, kAbout, "&About Quavolo", "About", "Show the program's name and version", H::kApp, R::kAlways},
+};
+
+constexpr EditorKey kEditorKeys[] = {
+    {kInsertNote, "Ins", ""},
+    {kDeleteNote, "Del", ""},
+    {0, "0..7", "Change the cursor note (0 is a rest)"},
+    {0, "Left", "Previous note"},
+    {0, "Right", "Next note, or room for a new one"},
 };
 
 std::string_view BeforeTab(std::string_view text) { return text.substr(0, text.find('\t')); }
@@ -95,6 +103,14 @@ std::string_view BeforeTab(std::string_view text) { return text.substr(0, text.f
 } // namespace
 
 std::span<const Command> AllCommands() { return kCommands; }
+
+std::span<const EditorKey> EditorKeys() { return kEditorKeys; }
+
+std::string_view EditorKeyOf(int id) {
+    for (const EditorKey& key : kEditorKeys)
+        if (key.command != 0 && key.command == id) return key.keys;
+    return {};
+}
 
 const Command* FindCommand(int id) {
     const auto it =

@@ -63,6 +63,18 @@ std::string Accelerator(int id);
 std::string ToolTip(int id);
 std::string StatusHelp(int id);
 
+// The keys the note editor reads itself as they are typed (they are no
+// shortcuts of the window). The Edit menu shows them: beside the command a
+// key runs, or, for keys that run no command, as an entry that only informs.
+struct EditorKey {
+    int command;           // the command the key runs, or 0
+    std::string_view keys; // as a menu shows them: "Ins", "0..7"
+    std::string_view what; // the informing entry's text when command is 0
+};
+std::span<const EditorKey> EditorKeys();
+// The key that runs this command in the note editor ("Ins"), or "".
+std::string_view EditorKeyOf(int id);
+
 constexpr int kRecentFileCount = 4;
 
 } // namespace qv::cmd

@@ -76,6 +76,12 @@ QAction* CMainFrame::makeAction(int id) {
     auto* a = new QAction(Text(cmd::MenuText(id)), this);
     a->setData(id);
     if (const std::string keys = cmd::Accelerator(id); !keys.empty()) a->setShortcut(QKeySequence(Text(keys)));
+    // Shown in the menu; the note editor keeps reading the key itself (it
+    // acts on the key only while the menu is open).
+    if (const std::string_view key = cmd::EditorKeyOf(id); !key.empty()) {
+        a->setShortcut(QKeySequence(Text(std::string(key))));
+        a->setShortcutContext(Qt::WidgetShortcut);
+    }
     a->setToolTip(Text(cmd::ToolTip(id)));
     a->setStatusTip(Text(cmd::StatusHelp(id)));
     if (const QIcon icon = art::CommandIcon(id); !icon.isNull()) a->setIcon(icon);
@@ -149,7 +155,12 @@ QMenuBar* CMainFrame::createMenuBar(int resourceId) {
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     add(edit, {kInsertNote, kDeleteNote, 0, kWholeNote, kHalfNote, kQuarterNote, kEighthNote, kSixteenthNote,
-               kThirtySecondNote, kDottedNote, 0, kOctaveUp, kOctaveDown, kOctaveDefault});
+               kThirtySecondNote, kDottedNote, 0, kOctaveUp, kOctaveDown, kOctaveDefault, 0});
+    for (const EditorKey& key : EditorKeys()) {
+        if (key.command != 0) continue;
+        QAction* info = edit->addAction(Text(std::string(key.what)) + u'\t' + Text(std::string(key.keys)));
+        info->setEnabled(false);
+    }
 
     QMenu* channels = bar->addMenu(QStringLiteral("&Channels"));
     for (int id = kChannel1; id <= kChannel16; ++id) channels->addAction(action(id));

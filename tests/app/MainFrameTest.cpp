@@ -191,7 +191,8 @@ void MainFrameTest::startsWithTheEditorAndTheMainMenu() {
     QCOMPARE(test::MenuTexts(edit),
              QStringList({"Insert Note", "Delete Note", "Whole Note", "Half Note", "Quarter Note", "Eighth Note",
                           "Sixteenth Note", "Thirty-second Note", "Dotted Note", "raise up an octave",
-                          "low down an octave", "Default octave"}));
+                          "low down an octave", "Default octave", "Change the cursor note (0 is a rest)\t0..7",
+                          "Previous note\tLeft", "Next note, or room for a new one\tRight"}));
     const QMenu* channels = frame().menuBar()->actions()[2]->menu();
     QCOMPARE(channels->actions().size(), 16);
     QCOMPARE(channels->actions().first()->text(), QStringLiteral("Channel 1"));
