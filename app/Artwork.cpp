@@ -1,6 +1,6 @@
 #include "app/Artwork.h"
 
-#include "app/CommandIds.h"
+#include "views/CommandIds.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -5,16 +5,16 @@
 #include "app/CSdiMultiDoc.h"
 #include "app/CSplashWnd.h"
 #include "app/Commands.h"
-#include "views/ImportRtttl.h"
-#include "app/Settings.h"
+#include "views/RtttlImportDialog.h"
+#include "settings/Settings.h"
 #include "formats/MidiImport.h"
 #include "model/MfcMidiFile.h"
 #include "platform/messages/MessageBox.h"
 #include "platform/messages/Messages.h"
 #include "platform/qt/MessageBridge.h"
 #include "sound/MelodyPlayer.h"
-#include "views/C8View.h"
-#include "views/CMyTree.h"
+#include "views/SheetView.h"
+#include "views/PianoBar.h"
 #include "views/RollView.h"
 
 #include <QAction>
@@ -139,7 +139,7 @@ bool CMainFrame::create() {
     createStatusBar();
     // 7. The piano-keyboard bar.
     if (!createPianoBar()) return false;
-    importRtttl_ = new ImportRtttl(melody_, this);
+    importRtttl_ = new RtttlImportDialog(melody_, this);
     // The pasted text replaces the melody as a new document, after the
     // question whether to save changes.
     importRtttl_->beforeReplace = [this] {
@@ -169,10 +169,10 @@ RollView* CMainFrame::editorView() const {
     return t ? qobject_cast<RollView*>(t->view()) : nullptr;
 }
 
-C8View* CMainFrame::sheetView() const {
+SheetView* CMainFrame::sheetView() const {
     if (sheetView_) return sheetView_;
-    const CSDIDocTemplate* t = app().templateForViewClass(C8View::staticMetaObject);
-    return t ? qobject_cast<C8View*>(t->view()) : nullptr;
+    const CSDIDocTemplate* t = app().templateForViewClass(SheetView::staticMetaObject);
+    return t ? qobject_cast<SheetView*>(t->view()) : nullptr;
 }
 
 QString CMainFrame::documentTitle() const { return document_.title(); }

@@ -30,10 +30,10 @@ namespace sound {
 class MelodyPlayer;
 }
 
-class C8View;
-class CMyTree;
+class SheetView;
+class PianoBar;
 class CSdiMultiDoc;
-class ImportRtttl;
+class RtttlImportDialog;
 class MfcMidiFile;
 class RollView;
 class SheetPrinting;
@@ -77,7 +77,7 @@ public:
     sound::MelodyPlayer& player() const { return *player_; }
 
     RollView* editorView() const;
-    C8View* sheetView() const;
+    SheetView* sheetView() const;
     // The menu/toolbar action of a command (the first one when the phone-model
     // pop-up has its own), or nullptr.
     QAction* action(int id) const;
@@ -91,7 +91,7 @@ public:
 
     // The piano-keyboard bar at the bottom, and its control's add mode (false
     // until the bar has bound its control).
-    CMyTree* pianoBar() const { return pianoBar_; }
+    PianoBar* pianoBar() const { return pianoBar_; }
     bool pianoAddStyle() const;
 
     // Save As without its dialog: a path ending in ".qvo" (in any case) gets
@@ -210,7 +210,7 @@ private:
     std::unique_ptr<PlaybackRelay> relay_;
     std::unique_ptr<sound::MelodyPlayer> player_;
     bool playButtonGrey_ = false; // from Play until Stop or the end of playback
-    CMyTree* pianoBar_ = nullptr;
+    PianoBar* pianoBar_ = nullptr;
 
     // What the title names when the document has no file of its own: the
     // framework's "Untitled" (at start), a new melody ("Quavolo "), the
@@ -222,7 +222,7 @@ private:
 
     QString importPath_;
     RollView* editorView_ = nullptr; // recorded when the frame is shown
-    C8View* sheetView_ = nullptr;    // recorded when the sheet is switched on
+    SheetView* sheetView_ = nullptr;    // recorded when the sheet is switched on
     bool sheetMode_ = false;
     bool notationStale_ = false; // the view was resized while the sheet was shown
     int phoneStyle_ = 0;
@@ -245,7 +245,7 @@ private:
     QComboBox* voiceCombo_ = nullptr;
     QLabel* noteCountPane_ = nullptr;
     QLabel* numLockPane_ = nullptr;
-    ImportRtttl* importRtttl_ = nullptr;
+    RtttlImportDialog* importRtttl_ = nullptr;
     SheetPrinting* printing_ = nullptr; // made at the first print command
 };
 

@@ -1,7 +1,7 @@
 #include "app/CSdiMultiApp.h"
 
 #include "app/Artwork.h"
-#include "app/Components.h"
+#include "settings/Components.h"
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
@@ -12,7 +12,7 @@
 #include "model/MfcMidiFile.h"
 #include "platform/qt/QtMessagePresenter.h"
 #include "platform/registry/RegistryStore.h"
-#include "views/C8View.h"
+#include "views/SheetView.h"
 #include "views/RollView.h"
 
 #include <QFileDialog>
@@ -86,8 +86,8 @@ void CSdiMultiApp::registerTemplates() {
         QStringLiteral("Quavolo\nQuavolo\nQuavolo\nQuavolo Files (*.qvo)\n.qvo\nQuavolo.Document\nQuavolo Document"),
         RollView::staticMetaObject, [this](QWidget* parent) { return new RollView(melody_, parent); }));
     addDocTemplate(std::make_unique<CSDIDocTemplate>(104, QStringLiteral("Quavolo\n\n\n\n\n\n"),
-                                                     C8View::staticMetaObject,
-                                                     [this](QWidget* parent) { return new C8View(melody_, parent); }));
+                                                     SheetView::staticMetaObject,
+                                                     [this](QWidget* parent) { return new SheetView(melody_, parent); }));
 }
 
 void CSdiMultiApp::registerComponents() {

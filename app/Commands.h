@@ -5,7 +5,7 @@
 // handles it and the rule that enables it. Menus, toolbars, the enabling pass
 // and the tests all read this one table.
 
-#include "app/CommandIds.h"
+#include "views/CommandIds.h"
 
 #include <span>
 #include <string>

@@ -8,7 +8,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/messages/MessageBox.h"
 #include "platform/qt/QtDeviceContext.h"
-#include "views/CMyTree.h"
+#include "views/PianoBar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -320,7 +320,7 @@ void CMainFrame::popUpPhoneMenu() {
 }
 
 bool CMainFrame::createPianoBar() {
-    auto* bar = new CMyTree(this);
+    auto* bar = new PianoBar(this);
     std::string why;
     if (!bar->Create(this, kPianoBar, Qt::BottomDockWidgetArea, kPianoBarTemplate, &why)) {
         delete bar;

@@ -3,9 +3,9 @@
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
 #include "app/Commands.h"
-#include "views/ImportRtttl.h"
-#include "views/Rtttf.h"
-#include "app/Settings.h"
+#include "views/RtttlImportDialog.h"
+#include "views/RtttlExportDialog.h"
+#include "settings/Settings.h"
 #include "formats/MidiImport.h"
 #include "formats/MidiWriter.h"
 #include "formats/Rtttl.h"
@@ -17,8 +17,8 @@
 #include "platform/midifile/MidiReader.h"
 #include "platform/qt/MessageBridge.h"
 #include "sound/MelodyPlayer.h"
-#include "views/C8View.h"
-#include "views/CMyTree.h"
+#include "views/SheetView.h"
+#include "views/PianoBar.h"
 #include "views/MidiDevice.h"
 #include "views/RollView.h"
 
@@ -171,7 +171,7 @@ void CMainFrame::onExportKeyPresses() {
         else melody_.LayoutNotation();
         pressedChannel_ = IsChannel(melody_.currentChannel) ? melody_.currentChannel : 0;
     } else {
-        switchToView(C8View::staticMetaObject);
+        switchToView(SheetView::staticMetaObject);
         refreshSheet();
     }
     sheetMode_ = !sheetMode_;
@@ -352,7 +352,7 @@ void CMainFrame::onExportRtttl() {
         return;
     }
     const float tempo = melody_.Tempo();
-    Rtttf dialog(melody_, this);
+    RtttlExportDialog dialog(melody_, this);
     dialog.exec();
     // Building the text took the notation apart; put it back. The speed
     // choice stays: an imported melody played at half speed still is.

@@ -3,7 +3,7 @@
 // melody is converted for the chosen phone and its sheet printed all the same.
 
 #include "app/CMainFrame.h"
-#include "app/CommandIds.h"
+#include "views/CommandIds.h"
 #include "app/Commands.h"
 #include "app/Printing.h"
 #include "model/MfcMidiFile.h"

@@ -1,7 +1,7 @@
 // Registering the editor's components by hand, as an installer or a user
 // repairing an installation does.
 
-#include "app/Components.h"
+#include "settings/Components.h"
 #include "cli/Commands.h"
 #include "platform/com/Creation.h"
 

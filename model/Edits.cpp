@@ -41,7 +41,7 @@ void MfcMidiFile::SetNoteDegree(int number, int degree) {
     record.noteOff = NoteOffWord(key);
 }
 
-void MfcMidiFile::SetNoteOctave(int number, int relative, int sounding) {
+void MfcMidiFile::SetNoteOctave(int number, int relative, int degree) {
     Note& note = notes.GetAt(number - 1);
     const int shift = baseOctave + relative - note.octave;
     note.octave = baseOctave + relative;
@@ -52,8 +52,8 @@ void MfcMidiFile::SetNoteOctave(int number, int relative, int sounding) {
     if (!record.isRest()) {
         const int key = KeyByte(record.noteOff) + 12 * shift;
         if (IsMidiKey(key)) {
-            record.noteOff = sounding ? NoteOffWord(key) : std::uint32_t(key) * 256;
-            record.noteOn = sounding ? NoteOnWord(key) : std::uint32_t(key) * 256;
+            record.noteOff = degree != 0 ? NoteOffWord(key) : std::uint32_t(key) * 256;
+            record.noteOn = degree != 0 ? NoteOnWord(key) : std::uint32_t(key) * 256;
         }
     }
     LayoutNotation();

@@ -88,9 +88,9 @@ public:
     // degree 0..7; 0 makes the record a rest.
     void SetNoteDegree(int number, int degree);
     // relative: -1 an octave below the base octave, +1 above, 0 back to it.
-    // sounding: the note's degree (0 for rests, which keep note words without
-    // the status and velocity bytes).
-    void SetNoteOctave(int number, int relative, int sounding);
+    // degree: the note's degree; with degree 0 (a rest) the note words are
+    // kept without the status and velocity bytes.
+    void SetNoteOctave(int number, int relative, int degree);
     void ShiftNotePitch(int number, int semitones);
     // Inserts a quarter rest record at index. Returns false, changing nothing,
     // when the melody already holds kMaxRecords records.

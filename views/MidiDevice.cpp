@@ -1,6 +1,6 @@
 #include "views/MidiDevice.h"
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "platform/messages/MessageBox.h"
 #include "platform/midi/MidiDevices.h"
 

@@ -4,7 +4,7 @@
 
 #include "views/RollView.h"
 
-#include "app/CommandIds.h"
+#include "views/CommandIds.h"
 #include "model/MfcMidiFile.h"
 #include "platform/messages/MessageBox.h"
 #include "platform/messages/Messages.h"
@@ -375,7 +375,7 @@ std::intptr_t RollView::reload(std::uintptr_t newMelody) {
         const QPoint at = GlyphOf(kHomeRect);
         highlight(first, at.x(), at.y());
     }
-    cursorNote_ = 1;
+    cursorNumber_ = 1;
     invalidateAll();
     followShown_ = false;
     scrollTo(0);

@@ -52,7 +52,7 @@ public:
     // not inverted) and the cursor.
     const QImage& surface() const { return surface_; }
     // 1-based number of the note under the cursor.
-    int cursorNote() const { return cursorNote_; }
+    int cursorNumber() const { return cursorNumber_; }
     // Ticks a note receives when a digit is typed on the blank placeholder.
     int currentDuration() const { return currentDuration_; }
     // The cursor note's hit box, in client coordinates.
@@ -144,7 +144,7 @@ private:
     QImage buttonInverted_; // the row button as the surface holds it
     std::unique_ptr<QMenu> menu_;
 
-    int cursorNote_ = 1;
+    int cursorNumber_ = 1;
     char cursorGlyph_ = ' ';
     int currentDuration_ = 120;
     QRect cursorRect_;       // document coordinates

@@ -4,7 +4,7 @@
 
 #include "views/RollView.h"
 
-#include "app/CommandIds.h"
+#include "views/CommandIds.h"
 #include "model/MfcMidiFile.h"
 #include "platform/messages/MessageBox.h"
 #include "views/RollViewGeometry.h"
@@ -87,7 +87,7 @@ void RollView::leftClick(const QPoint& clientPoint) {
         cursorRect_ = HitBox(g.x, g.y);
         const int number = g.noteNumber;
         highlight(g.glyph, g.x, g.y);
-        cursorNote_ = number;
+        cursorNumber_ = number;
         break;
     }
     invalidateCursor();
@@ -103,7 +103,7 @@ void RollView::deleteRow(int row) {
     invalidateAll();
     scrollTo(top - kRowStep);
     notifyMainWindow();
-    cursorNote_ = 1;
+    cursorNumber_ = 1;
     cursorRect_ = kHomeRect;
 }
 
@@ -136,7 +136,7 @@ void RollView::selectForMenu(const QPoint& clientPoint) {
     }
     cursorRect_ = HitBox(chosen.x, chosen.y);
     highlight(chosen.glyph, chosen.x, chosen.y);
-    cursorNote_ = chosen.noteNumber;
+    cursorNumber_ = chosen.noteNumber;
 
     scrollIntoView(chosen.y);
     if (found) invalidateCursor();
@@ -174,8 +174,8 @@ void RollView::runNoteCommand(int id) {
 bool RollView::noteCommand(int id) {
     MfcMidiFile& m = melody_;
     if (setModified_) setModified_();
-    if (cursorNote_ < 1 || cursorNote_ > m.notes.GetCount()) return false;
-    const int index = cursorNote_ - 1;
+    if (cursorNumber_ < 1 || cursorNumber_ > m.notes.GetCount()) return false;
+    const int index = cursorNumber_ - 1;
     {
         const Note& n = m.notes.GetAt(index);
         // The blank placeholder takes the current note value; any other note keeps its own.
@@ -189,12 +189,12 @@ bool RollView::noteCommand(int id) {
         Note& n = m.notes.GetAt(index);
         n = Note{n.duration, degree, m.baseOctave, 0};
         cursorGlyph_ = char('0' + degree);
-        m.SetNoteDegree(cursorNote_, degree);
+        m.SetNoteDegree(cursorNumber_, degree);
     } else if (id == cmd::kSharp) {
         const Note& n = m.notes.GetAt(index);
         const bool raisable = n.degree != 0 && n.degree != 3 && n.degree != 7 && n.degree != kBlankDegree;
         if (raisable && n.sharp == 0) {
-            m.ShiftNotePitch(cursorNote_, +1);
+            m.ShiftNotePitch(cursorNumber_, +1);
             layoutMoved = true;
         }
     } else if (id == cmd::kFlat) {
@@ -202,13 +202,13 @@ bool RollView::noteCommand(int id) {
         if (n.sharp != 0) {
             n.sharp = 0;
             n.octave = m.baseOctave;
-            m.ShiftNotePitch(cursorNote_, -1);
+            m.ShiftNotePitch(cursorNumber_, -1);
             fillSurface(QRect(cursorRect_.left() + 10, cursorRect_.top() - 10, 20, 30));
             layoutMoved = true;
         }
     } else if (id == cmd::kInsertNote) {
-        if (positionGlyph(cursorNote_) == ' ') return false;
-        if (!canGrow() || !m.InsertRest(cursorNote_)) {
+        if (positionGlyph(cursorNumber_) == ' ') return false;
+        if (!canGrow() || !m.InsertRest(cursorNumber_)) {
             QApplication::beep();
             return false;
         }
@@ -216,13 +216,13 @@ bool RollView::noteCommand(int id) {
         fillSurface(QRect(0, 0, surfaceSize().width(), m.notationHeight + 60));
         m.LayoutNotation();
         drawNotation();
-        cursorNote_ += 1;
+        cursorNumber_ += 1;
         invalidateAll();
-        while (positionGlyph(cursorNote_) == '9' && cursorNote_ < m.notes.GetCount()) ++cursorNote_;
+        while (positionGlyph(cursorNumber_) == '9' && cursorNumber_ < m.notes.GetCount()) ++cursorNumber_;
         placeCursor();
         return true;
     } else if (id == cmd::kDeleteNote) {
-        if (positionGlyph(cursorNote_) == ' ') return false;
+        if (positionGlyph(cursorNumber_) == ' ') return false;
         int lastShown = 0;
         for (int number = int(m.positions.size()); number >= 1; --number) {
             if (positionGlyph(number) != '9') {
@@ -234,10 +234,10 @@ bool RollView::noteCommand(int id) {
             // Notes without a glyph that follow the deleted one go with it.
             int guard = m.notes.GetCount();
             do {
-                m.DeleteNote(cursorNote_);
-                if (int(m.positions.size()) < cursorNote_) cursorNote_ -= 1;
-            } while (positionGlyph(cursorNote_) == '9' && cursorNote_ >= 1 && --guard > 0);
-            if (cursorNote_ < 1) cursorNote_ = 1;
+                m.DeleteNote(cursorNumber_);
+                if (int(m.positions.size()) < cursorNumber_) cursorNumber_ -= 1;
+            } while (positionGlyph(cursorNumber_) == '9' && cursorNumber_ >= 1 && --guard > 0);
+            if (cursorNumber_ < 1) cursorNumber_ = 1;
             fillSurface(QRect(0, 0, surfaceSize().width(), m.notationHeight + 120));
             drawNotation();
             invalidateAll();
@@ -263,8 +263,8 @@ void RollView::valueCommand(int id) {
     MfcMidiFile& m = melody_;
     const int quarter = m.ticksPerQuarter;
     if (quarter <= 0) return;
-    if (cursorNote_ < 1 || cursorNote_ > m.notes.GetCount()) return;
-    const int index = cursorNote_ - 1;
+    if (cursorNumber_ < 1 || cursorNumber_ > m.notes.GetCount()) return;
+    const int index = cursorNumber_ - 1;
     const NoteEvent recordBefore = m.events[std::size_t(index)];
     const int degree = m.notes.GetAt(index).degree;
 
@@ -286,9 +286,9 @@ void RollView::valueCommand(int id) {
         m.SetNoteDuration(index, dotted);
         setsValue = true;
     } else if (id == cmd::kOctaveUp || id == cmd::kOctaveDown) {
-        if (degree != kRestDegree) m.SetNoteOctave(cursorNote_, id == cmd::kOctaveUp ? +1 : -1, degree);
+        if (degree != kRestDegree) m.SetNoteOctave(cursorNumber_, id == cmd::kOctaveUp ? +1 : -1, degree);
     } else {
-        m.SetNoteOctave(cursorNote_, 0, degree);
+        m.SetNoteOctave(cursorNumber_, 0, degree);
     }
 
     fillSurface(QRect(0, scrollY(), surfaceSize().width(), surfaceSize().height()));
@@ -304,9 +304,9 @@ void RollView::valueCommand(int id) {
 
 // Highlights the cursor note where the layout put it and scrolls it into view.
 void RollView::placeCursor() {
-    const char glyph = positionGlyph(cursorNote_);
+    const char glyph = positionGlyph(cursorNumber_);
     if (glyph == '9') return;
-    const MfcMidiFile::NPos& pos = melody_.positions[std::size_t(cursorNote_ - 1)];
+    const MfcMidiFile::NPos& pos = melody_.positions[std::size_t(cursorNumber_ - 1)];
     highlight(glyph, pos.x, pos.y);
     scrollIntoView(pos.y);
     cursorRect_ = HitBox(pos.x, pos.y);
@@ -343,8 +343,8 @@ void RollView::keyPressEvent(QKeyEvent* event) {
 
 void RollView::keyLeft() {
     MfcMidiFile& m = melody_;
-    if (cursorNote_ != 1) {
-        if (positionGlyph(cursorNote_) == ' ' && m.notes.GetCount() > 1) {
+    if (cursorNumber_ != 1) {
+        if (positionGlyph(cursorNumber_) == ' ' && m.notes.GetCount() > 1) {
             // Leaving the placeholder takes it away again.
             m.notes.RemoveTail();
             if (m.lastIndex >= 0) m.events[std::size_t(m.lastIndex)] = NoteEvent{};
@@ -353,15 +353,15 @@ void RollView::keyLeft() {
         m.LayoutNotation();
         drawNotation();
         invalidateCursorOrAll();
-        cursorNote_ -= 1;
-        while (cursorNote_ > 1 && positionGlyph(cursorNote_) == '9') cursorNote_ -= 1;
+        cursorNumber_ -= 1;
+        while (cursorNumber_ > 1 && positionGlyph(cursorNumber_) == '9') cursorNumber_ -= 1;
     }
     // A first note without a glyph: the cursor goes to the first one shown.
-    while (positionGlyph(cursorNote_) == '9' && cursorNote_ < int(m.positions.size())) cursorNote_ += 1;
-    const char glyph = positionGlyph(cursorNote_);
+    while (positionGlyph(cursorNumber_) == '9' && cursorNumber_ < int(m.positions.size())) cursorNumber_ += 1;
+    const char glyph = positionGlyph(cursorNumber_);
     if (glyph == '9') return;
 
-    const MfcMidiFile::NPos& pos = m.positions[std::size_t(cursorNote_ - 1)];
+    const MfcMidiFile::NPos& pos = m.positions[std::size_t(cursorNumber_ - 1)];
     if (clientHeight() < m.notationHeight + kScrollBelowNotation) scrollTo(pos.y - kLeftScrollMargin);
     cursorRect_ = HitBox(pos.x, pos.y);
     highlight(glyph, pos.x, pos.y);
@@ -370,26 +370,26 @@ void RollView::keyLeft() {
 
 void RollView::keyRight() {
     MfcMidiFile& m = melody_;
-    if (positionGlyph(cursorNote_) != ' ') {
-        const int from = cursorNote_;
-        cursorNote_ += 1;
-        while (positionGlyph(cursorNote_) == '9' && cursorNote_ < int(m.positions.size())) cursorNote_ += 1;
+    if (positionGlyph(cursorNumber_) != ' ') {
+        const int from = cursorNumber_;
+        cursorNumber_ += 1;
+        while (positionGlyph(cursorNumber_) == '9' && cursorNumber_ < int(m.positions.size())) cursorNumber_ += 1;
         // Past the last note shown: one blank placeholder takes the next digit.
-        if (positionGlyph(cursorNote_) == '9') {
+        if (positionGlyph(cursorNumber_) == '9') {
             const int ticks = m.ticksPerQuarter > 0 ? m.ticksPerQuarter : MfcMidiFile::kDefaultTicksPerQuarter;
             if (!appendPlaceholder(ticks)) {
-                cursorNote_ = from;
+                cursorNumber_ = from;
                 QApplication::beep();
                 return;
             }
-            cursorNote_ = m.notes.GetCount();
+            cursorNumber_ = m.notes.GetCount();
         }
         drawNotation();
         invalidateCursorOrAll();
     }
-    const char glyph = positionGlyph(cursorNote_);
+    const char glyph = positionGlyph(cursorNumber_);
     if (glyph == '9') return;
-    const MfcMidiFile::NPos& pos = m.positions[std::size_t(cursorNote_ - 1)];
+    const MfcMidiFile::NPos& pos = m.positions[std::size_t(cursorNumber_ - 1)];
     highlight(glyph, pos.x, pos.y);
     scrollIntoView(pos.y);
     cursorRect_ = HitBox(pos.x, pos.y);

@@ -6,7 +6,7 @@
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
 #include "app/Commands.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "app/SettingsTrouble.h"
 #include "app/ShellOpen.h"
 #include "phones/InstructionSheet.h"

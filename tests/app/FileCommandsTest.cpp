@@ -12,9 +12,9 @@
 #include "formats/Rtttl.h"
 #include "phones/InstructionSheet.h"
 #include "platform/messages/Messages.h"
-#include "views/ImportRtttl.h"
+#include "views/RtttlImportDialog.h"
 #include "views/RollView.h"
-#include "views/Rtttf.h"
+#include "views/RtttlExportDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -253,7 +253,7 @@ QString FileCommandsTest::importThreeChannels() {
 
 bool FileCommandsTest::bringIn(const QString& how) {
     if (how == u"dialog") {
-        OnModal<ImportRtttl> run([&](ImportRtttl& dialog) {
+        OnModal<RtttlImportDialog> run([&](RtttlImportDialog& dialog) {
             dialog.textEdit()->setPlainText(QString::fromLatin1(kGoodRtttl));
             QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
         });
@@ -290,7 +290,7 @@ void FileCommandsTest::exportDialogStartsFromTheMelody() {
     MakeMelody(melody(), 4);
     melody().SetTempo(tempo);
 
-    Rtttf dialog(melody(), &frame());
+    RtttlExportDialog dialog(melody(), &frame());
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("RTTTL"));
     QCOMPARE(dialog.font().pointSize(), 12);
@@ -331,7 +331,7 @@ void FileCommandsTest::exportDialogChange() {
     QFETCH(float, tempo);
     QFETCH(QString, header);
     MakeMelody(melody(), 4);
-    Rtttf dialog(melody(), &frame());
+    RtttlExportDialog dialog(melody(), &frame());
     const QString before = dialog.textEdit()->toPlainText();
     dialog.nameEdit()->setText(name);
     dialog.bpmCombo()->setEditText(bpm);
@@ -351,7 +351,7 @@ void FileCommandsTest::exportDialogChange() {
 
 void FileCommandsTest::exportDialogCopiesTheText() {
     MakeMelody(melody(), 4);
-    Rtttf dialog(melody(), &frame());
+    RtttlExportDialog dialog(melody(), &frame());
     QApplication::clipboard()->setText(QStringLiteral("something else"));
     QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ring:d=4,o=6,b=112:C,D,E,F#,"));
@@ -369,7 +369,7 @@ void FileCommandsTest::exportCommandLaysTheNotesOutAgain() {
     QVERIFY(!document().isModified());
 
     bool changed = false;
-    OnModal<Rtttf> run([&](Rtttf& dialog) {
+    OnModal<RtttlExportDialog> run([&](RtttlExportDialog& dialog) {
         dialog.bpmCombo()->setCurrentIndex(14);
         QTest::mouseClick(dialog.changeButton(), Qt::LeftButton);
         changed = dialog.textEdit()->toPlainText().startsWith(QStringLiteral("ring:d=4,o=6,b=125:"));
@@ -396,7 +396,7 @@ void FileCommandsTest::importRtttlKeepsTheDialogOpenUntilTheTextReads() {
     bool startedEmpty = false, openAfterEmpty = false, openAfterBadHeader = false;
     QString group;
     std::size_t messagesWhenEmpty = 99;
-    OnModal<ImportRtttl> run([&](ImportRtttl& dialog) {
+    OnModal<RtttlImportDialog> run([&](RtttlImportDialog& dialog) {
         startedEmpty = dialog.textEdit()->toPlainText().isEmpty();
         if (auto* box = dialog.findChild<QGroupBox*>()) group = box->title();
         QPushButton* ok = DialogButton(dialog, QDialogButtonBox::Ok);
@@ -416,7 +416,7 @@ void FileCommandsTest::importRtttlKeepsTheDialogOpenUntilTheTextReads() {
     QCOMPARE(group, QStringLiteral("Copy/paste RTTTL code to the textbox"));
     QVERIFY(openAfterEmpty);
     QCOMPARE(messagesWhenEmpty, std::size_t(1)); // an empty box says so
-    QCOMPARE(presenter_->shown[0].text, std::string(ImportRtttl::kNoTextYet));
+    QCOMPARE(presenter_->shown[0].text, std::string(RtttlImportDialog::kNoTextYet));
     QVERIFY(openAfterBadHeader);
     QCOMPARE(presenter_->shown.size(), std::size_t(2));
     QVERIFY(presenter_->shown[1].text.starts_with("Error in reading RTTTL header!\n"));
@@ -442,7 +442,7 @@ void FileCommandsTest::importRtttlAsksBeforeReplacingUnsavedEdits() {
     presenter_->answers = {MessageAnswer::Cancel, MessageAnswer::No};
     bool openAfterCancel = false;
     int notesAfterCancel = -1;
-    OnModal<ImportRtttl> run([&](ImportRtttl& dialog) {
+    OnModal<RtttlImportDialog> run([&](RtttlImportDialog& dialog) {
         dialog.textEdit()->setPlainText(QString::fromLatin1(kGoodRtttl));
         QPushButton* ok = DialogButton(dialog, QDialogButtonBox::Ok);
         QTest::mouseClick(ok, Qt::LeftButton); // Cancel: the edits and the pasted text both stay
@@ -536,7 +536,7 @@ void FileCommandsTest::otherMelodiesTurnTheChannelsOff() {
 void FileCommandsTest::importRtttlStartsEmptyAndCancels() {
     MakeMelody(melody(), 5);
     const QString title = frame().windowTitle();
-    OnModal<ImportRtttl> first([&](ImportRtttl& dialog) {
+    OnModal<RtttlImportDialog> first([&](RtttlImportDialog& dialog) {
         dialog.textEdit()->setPlainText(QStringLiteral("left behind:d=4,o=6,b=63:c"));
         dialog.reject();
     });
@@ -544,7 +544,7 @@ void FileCommandsTest::importRtttlStartsEmptyAndCancels() {
     QVERIFY(first.came());
 
     bool startedEmpty = false;
-    OnModal<ImportRtttl> second([&](ImportRtttl& dialog) {
+    OnModal<RtttlImportDialog> second([&](RtttlImportDialog& dialog) {
         startedEmpty = dialog.textEdit()->toPlainText().isEmpty();
         QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
     });

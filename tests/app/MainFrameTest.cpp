@@ -7,11 +7,11 @@
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
 #include "app/Commands.h"
-#include "views/ImportRtttl.h"
-#include "app/Settings.h"
+#include "views/RtttlImportDialog.h"
+#include "settings/Settings.h"
 #include "platform/messages/Messages.h"
-#include "views/C8View.h"
-#include "views/CMyTree.h"
+#include "views/SheetView.h"
+#include "views/PianoBar.h"
 #include "views/RollView.h"
 
 #include <QComboBox>
@@ -274,7 +274,7 @@ void MainFrameTest::sheetToggle() {
     }
     QVERIFY(presenter_->shown.empty());
     QVERIFY(frame().sheetMode());
-    auto* sheet = qobject_cast<C8View*>(frame().shownView());
+    auto* sheet = qobject_cast<SheetView*>(frame().shownView());
     QVERIFY(sheet);
     QCOMPARE(frame().activeView(), sheet);
     QCOMPARE(frame().menuBar(), menu); // there is no menu of the sheet's own
@@ -322,7 +322,7 @@ void MainFrameTest::importRtttlDialog() {
     QFETCH(int, lastIndex);
     QFETCH(bool, complained);
     MakeMelody(melody(), 2);
-    ImportRtttl dialog(melody(), &frame());
+    RtttlImportDialog dialog(melody(), &frame());
     dialog.textEdit()->setPlainText(text);
 
     dialog.accept();
@@ -331,7 +331,7 @@ void MainFrameTest::importRtttlDialog() {
     QCOMPARE(melody().lastIndex, lastIndex);
     QCOMPARE(presenter_->shown.size(), std::size_t(complained ? 1 : 0));
     if (complained)
-        QVERIFY(presenter_->shown[0].text.starts_with(text.trimmed().isEmpty() ? std::string(ImportRtttl::kNoTextYet)
+        QVERIFY(presenter_->shown[0].text.starts_with(text.trimmed().isEmpty() ? std::string(RtttlImportDialog::kNoTextYet)
                                                                                 : "Error in reading RTTTL header!"));
     if (accepted) QCOMPARE(melody().ticksPerQuarter, 112);
 }

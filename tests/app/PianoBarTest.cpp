@@ -7,13 +7,13 @@
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
 #include "app/Commands.h"
-#include "app/Components.h"
+#include "settings/Components.h"
 #include "clavora/ClavoraIds.h"
 #include "platform/com/Creation.h"
 #include "platform/messages/Messages.h"
 #include "platform/midi/RecordingMidi.h"
 #include "platform/registry/Registry.h"
-#include "views/CMyTree.h"
+#include "views/PianoBar.h"
 #include "views/RollView.h"
 
 #include <QAbstractButton>
@@ -78,7 +78,7 @@ void PianoBarTest::press(const char* key, int holdMs) {
 }
 
 void PianoBarTest::barHostsTheControlAtTheBottom() {
-    CMyTree* bar = frame().pianoBar();
+    PianoBar* bar = frame().pianoBar();
     QVERIFY(bar);
     QCOMPARE(frame().dockWidgetArea(bar), Qt::BottomDockWidgetArea);
     QVERIFY(control());
@@ -113,7 +113,7 @@ void PianoBarTest::keysEnterNotes() {
     // White key 9: E of the middle group, held for an eighth (two reports).
     press("KeyButton9", 650);
     QCOMPARE(melody().lastIndex + 1, recordsAfter);
-    QCOMPARE(frame().editorView()->cursorNote(), changedNote);
+    QCOMPARE(frame().editorView()->cursorNumber(), changedNote);
     const Note& note = melody().notes.GetAt(changedNote - 1);
     QCOMPARE(int(note.degree), 3);
     QVERIFY(app_.document()->isModified());
@@ -157,7 +157,7 @@ void PianoBarTest::playAndStopTellTheControl() {
 
 void PianoBarTest::theWrapperCanMakeItsOwnControl() {
     QWidget parent;
-    C_Clavora wrapper;
+    PianoControl wrapper;
     QVERIFY(!wrapper.IsBound());
     QVERIFY(!wrapper.GetAddStyle());
     std::string why;

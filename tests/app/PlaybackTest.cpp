@@ -8,7 +8,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/Commands.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "platform/messages/Messages.h"
 #include "platform/midi/MidiErrors.h"
 #include "platform/midi/RecordingMidi.h"

@@ -5,10 +5,10 @@
 #include "app/AppTestSupport.h"
 
 #include "app/CMainFrame.h"
-#include "app/CommandIds.h"
+#include "views/CommandIds.h"
 #include "app/Commands.h"
 #include "app/Printing.h"
-#include "views/C8View.h"
+#include "views/SheetView.h"
 #include "views/RollView.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "platform/registry/FileRegistryStore.h"
 #include "platform/registry/RegistryStore.h"
 #include "registry/RegistryTestSupport.h"

@@ -3,7 +3,7 @@
 
 #include "views/RollView.h"
 
-#include "app/CommandIds.h"
+#include "views/CommandIds.h"
 #include "model/MelodyTestUtil.h"
 #include "platform/messages/MessageBox.h"
 #include "platform/messages/Messages.h"
@@ -157,7 +157,7 @@ private slots:
     void newMelodyShowsCaretInBlankCell() {
         QCOMPARE(melody_->positions.size(), std::size_t(1));
         QCOMPARE(melody_->positions[0], (MfcMidiFile::NPos{' ', 40, 20}));
-        QCOMPARE(view_->cursorNote(), 1);
+        QCOMPARE(view_->cursorNumber(), 1);
 
         const QImage shown = screen();
         const QImage& surface = view_->surface();
@@ -220,7 +220,7 @@ private slots:
     void noHighlightStaysBehindTheCursor() {
         QFETCH(QString, keys);
         press(keys);
-        const int at = view_->cursorNote();
+        const int at = view_->cursorNumber();
         const QImage& surface = view_->surface();
         for (int number = 1; number <= int(melody_->positions.size()); ++number) {
             if (number == at) continue;
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(spy_.received.size(), std::size_t(1));
         QCOMPARE(spy_.received[0].wParam, std::uintptr_t(0));
         QCOMPARE(modified_, 1);
-        QCOMPARE(view_->cursorNote(), 1);
+        QCOMPARE(view_->cursorNumber(), 1);
     }
 
     void cursorAndEditKeys_data() {
@@ -283,7 +283,7 @@ private slots:
         spy_.received.clear();
         press(key);
         QTEST(degrees(), "degrees");
-        QTEST(view_->cursorNote(), "cursor");
+        QTEST(view_->cursorNumber(), "cursor");
         QTEST(melody_->lastIndex, "lastIndex");
         QTEST(spy_.count(msg::kMelodyChanged), "notifications");
         QCOMPARE(melody_->notes.GetCount(), melody_->lastIndex + 1);
@@ -317,7 +317,7 @@ private slots:
         loadQuarters(noteCount);
         const std::vector<Note> before(melody_->notes.begin(), melody_->notes.end());
         QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, onNote(3));
-        QCOMPARE(view_->cursorNote(), 3);
+        QCOMPARE(view_->cursorNumber(), 3);
         spy_.received.clear();
 
         QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, onRowButton(row));
@@ -326,10 +326,10 @@ private slots:
         QCOMPARE(melody_->lastIndex, keptCount - 1);
         QTEST(spy_.count(msg::kMelodyChanged), "notifications");
         if (noteCount > 23) {
-            QCOMPARE(view_->cursorNote(), 1);
+            QCOMPARE(view_->cursorNumber(), 1);
             QCOMPARE(modified_, 1);
         } else {
-            QCOMPARE(view_->cursorNote(), 3);
+            QCOMPARE(view_->cursorNumber(), 3);
         }
     }
 
@@ -356,13 +356,13 @@ private slots:
     void leftClickSelectsDigitsOnly() {
         press("1R2R3");
         QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, onNote(2));
-        QCOMPARE(view_->cursorNote(), 2);
+        QCOMPARE(view_->cursorNumber(), 2);
         QCOMPARE(view_->cursorRect(), roll::HitBox(70, 20));
         QCOMPARE(Rgb(view_->surface(), 70, 20), kYellow);
         QCOMPARE(Rgb(view_->surface(), 100, 20), kBlack); // the old highlight is gone
         // Empty paper selects nothing.
         QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, QPoint(400, 300));
-        QCOMPARE(view_->cursorNote(), 2);
+        QCOMPARE(view_->cursorNumber(), 2);
         QCOMPARE(spy_.received.size(), std::size_t(3)); // the three digits only
     }
 
@@ -370,20 +370,20 @@ private slots:
         press("5");
         QTest::mouseClick(view_->viewport(), Qt::RightButton, {}, QPoint(400, 300));
         QCOMPARE(degrees(), QString("5_"));
-        QCOMPARE(view_->cursorNote(), 2);
+        QCOMPARE(view_->cursorNumber(), 2);
         QCOMPARE(melody_->lastIndex, 1);
         QCOMPARE(melody_->notes.GetAt(1).duration, 120);
 
         // With a placeholder present, it is selected again instead of a second one.
         QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, onNote(1));
-        QCOMPARE(view_->cursorNote(), 1);
+        QCOMPARE(view_->cursorNumber(), 1);
         QTest::mouseClick(view_->viewport(), Qt::RightButton, {}, QPoint(400, 300));
         QCOMPARE(degrees(), QString("5_"));
-        QCOMPARE(view_->cursorNote(), 2);
+        QCOMPARE(view_->cursorNumber(), 2);
 
         // On a note, that note.
         QTest::mouseClick(view_->viewport(), Qt::RightButton, {}, onNote(1));
-        QCOMPARE(view_->cursorNote(), 1);
+        QCOMPARE(view_->cursorNumber(), 1);
     }
 
     void keyboardMenuRunsChosenCommand() {
@@ -446,7 +446,7 @@ private slots:
         melody_->pianoAddMode = 1;
         QCOMPARE(qt::SendMessage(view_, msg::kPianoKeyDown), std::intptr_t(1));
         QCOMPARE(degrees(), QString("5_"));
-        QCOMPARE(view_->cursorNote(), 2);
+        QCOMPARE(view_->cursorNumber(), 2);
         view_->handleMessage(msg::kPianoKeyDown, 0, 0);
         QCOMPARE(degrees(), QString("5_"));
         view_->handleMessage(msg::kPianoNote, 2, 4);
@@ -502,7 +502,7 @@ private slots:
         spy_.received.clear();
         QVERIFY(view_->onCommand(command));
         QTEST(degrees(), "degrees");
-        const int number = view_->cursorNote();
+        const int number = view_->cursorNumber();
         QTEST(melody_->notes.GetAt(number - 1).sharp, "sharp");
         QTEST(record(number).key(), "midiKey");
         QTEST(melody_->notes.GetAt(number - 1).duration, "duration");
@@ -561,7 +561,7 @@ private slots:
         QVERIFY(!menuShown);
         QVERIFY(melody_->events == events);
         QCOMPARE(degrees(), notes);
-        QCOMPARE(view_->cursorNote(), 2);
+        QCOMPARE(view_->cursorNumber(), 2);
         QVERIFY(spy_.received.empty());
         QCOMPARE(modified_, 0);
     }
@@ -570,7 +570,7 @@ private slots:
         press("1R2");
         test::SetRecords(*melody_, {{67, 240}, {69, 120}});
         QCOMPARE(qt::SendMessage(view_, msg::kReload, 0), std::intptr_t(1));
-        QCOMPARE(view_->cursorNote(), 1);
+        QCOMPARE(view_->cursorNumber(), 1);
         QCOMPARE(view_->cursorRect(), roll::kHomeRect);
         QCOMPARE(view_->verticalScrollBar()->value(), 0);
         // Note 1 ("5") is highlighted at the home position; note 2 is not.
@@ -601,7 +601,7 @@ private slots:
         QCOMPARE(shown[0].text, std::string("Unable to read this channel!"));
         QCOMPARE(shown[0].caption, std::string("Warning!"));
         QCOMPARE(shown[0].icon, MessageIcon::Warning);
-        QCOMPARE(view_->cursorNote(), 2);
+        QCOMPARE(view_->cursorNumber(), 2);
     }
 
     void followPlaybackDrawsFocus() {
@@ -681,7 +681,7 @@ private slots:
         const int row = (height - 30) / 50;
         const int number = (row + 1) * 23;
         QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, onNote(number));
-        QCOMPARE(view_->cursorNote(), number);
+        QCOMPARE(view_->cursorNumber(), number);
         QCOMPARE(bar->value(), 0);
 
         // Right onto the next row, below the page: it comes to the top.
@@ -693,7 +693,7 @@ private slots:
         // A right click on a note already in view leaves the view where it is.
         bar->setValue(100);
         QTest::mouseClick(view_->viewport(), Qt::RightButton, {}, onNote(number + 1));
-        QCOMPARE(view_->cursorNote(), number + 1);
+        QCOMPARE(view_->cursorNumber(), number + 1);
         QCOMPARE(bar->value(), 100);
     }
 
@@ -702,7 +702,7 @@ private slots:
         QScrollBar* bar = view_->verticalScrollBar();
         bar->setValue(bar->maximum());
         QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, onNote(MfcMidiFile::kMaxRecords));
-        QCOMPARE(view_->cursorNote(), MfcMidiFile::kMaxRecords);
+        QCOMPARE(view_->cursorNumber(), MfcMidiFile::kMaxRecords);
         spy_.received.clear();
         const auto events = melody_->events;
 
@@ -711,7 +711,7 @@ private slots:
         QCOMPARE(melody_->notes.GetCount(), MfcMidiFile::kMaxRecords);
         QCOMPARE(melody_->lastIndex, MfcMidiFile::kMaxRecords - 1);
         QVERIFY(melody_->events == events);
-        QCOMPARE(view_->cursorNote(), MfcMidiFile::kMaxRecords);
+        QCOMPARE(view_->cursorNumber(), MfcMidiFile::kMaxRecords);
         QVERIFY(spy_.received.empty());
     }
 

@@ -1,4 +1,4 @@
-#include "views/ImportRtttl.h"
+#include "views/RtttlImportDialog.h"
 
 #include "formats/Rtttl.h"
 #include "platform/messages/MessageBox.h"
@@ -10,7 +10,7 @@
 
 namespace qv {
 
-ImportRtttl::ImportRtttl(MfcMidiFile& melody, QWidget* parent)
+RtttlImportDialog::RtttlImportDialog(MfcMidiFile& melody, QWidget* parent)
     : QDialog(parent), melody_(melody), text_(new QPlainTextEdit(this)) {
     setWindowTitle(QStringLiteral("Import RTTTL"));
     text_->setObjectName(QStringLiteral("rtttlText"));
@@ -24,7 +24,7 @@ ImportRtttl::ImportRtttl(MfcMidiFile& melody, QWidget* parent)
     inner->addWidget(text_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &ImportRtttl::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &RtttlImportDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -33,13 +33,13 @@ ImportRtttl::ImportRtttl(MfcMidiFile& melody, QWidget* parent)
     resize(420, 260);
 }
 
-int ImportRtttl::exec() {
+int RtttlImportDialog::exec() {
     text_->clear();
     text_->setFocus();
     return QDialog::exec();
 }
 
-void ImportRtttl::accept() {
+void RtttlImportDialog::accept() {
     const std::string text = text_->toPlainText().toStdString();
     if (text_->toPlainText().trimmed().isEmpty()) {
         ShowMessage(kNoTextYet, MessageIcon::Information);

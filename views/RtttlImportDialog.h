@@ -13,10 +13,10 @@ namespace qv {
 
 class MfcMidiFile;
 
-class ImportRtttl : public QDialog {
+class RtttlImportDialog : public QDialog {
     Q_OBJECT
 public:
-    ImportRtttl(MfcMidiFile& melody, QWidget* parent = nullptr);
+    RtttlImportDialog(MfcMidiFile& melody, QWidget* parent = nullptr);
 
     // Starts with an empty text each time.
     int exec() override;

@@ -15,13 +15,13 @@ namespace qv {
 
 class MfcMidiFile;
 
-class Rtttf : public QDialog {
+class RtttlExportDialog : public QDialog {
     Q_OBJECT
 public:
     // The ring tone's name until the user gives another.
     static constexpr const char* kDefaultName = "ring";
 
-    Rtttf(MfcMidiFile& melody, QWidget* parent = nullptr);
+    RtttlExportDialog(MfcMidiFile& melody, QWidget* parent = nullptr);
 
     // "Change": the Bpm text as a whole number of beats per minute sets the
     // melody's tempo, and the text is built again with the name. Any other

@@ -3,22 +3,22 @@
 // the piano control (id 1048), bound to its wrapper by data exchange.
 
 #include "views/CDialogBarEx.h"
-#include "views/C_Clavora.h"
+#include "views/PianoControl.h"
 
 namespace qv {
 
-class CMyTree : public CDialogBarEx {
+class PianoBar : public CDialogBarEx {
     Q_OBJECT
 public:
     using CDialogBarEx::CDialogBarEx;
     // Unbound until the bar has run its data exchange, shortly after Create.
-    C_Clavora& Clavora() { return m_clavora; }
+    PianoControl& Clavora() { return m_clavora; }
 
 protected:
     void DoDataExchange() override { m_clavora.Attach(Site(kPianoControlId)); }
 
 private:
-    C_Clavora m_clavora;
+    PianoControl m_clavora;
 };
 
 } // namespace qv

@@ -2,9 +2,9 @@
 // The instruction-sheet view: the page of key presses for the chosen phone
 // model, drawn by phones::drawInstructionSheet into an off-screen surface as
 // wide as the screen (or the view, if that is wider) and 3000 pixels high, or
-// as high as a longer sheet needs, and shown with a vertical scroll bar. A red box frames one cell of the sheet, to keep the user's place
-// while typing the keys into the phone; Left and Right step it from cell to
-// cell.
+// as high as a longer sheet needs, and shown with a vertical scroll bar. A
+// red box frames one cell of the sheet, to keep the user's place while typing
+// the keys into the phone; Left and Right step it from cell to cell.
 //
 // The main window sends WM_USER+105 (msg::kRefreshSheet) when the sheet is
 // switched on and when the window is resized while it is shown: the melody is
@@ -21,7 +21,7 @@ namespace qv {
 
 class MfcMidiFile;
 
-class C8View : public QAbstractScrollArea, public MessageTarget {
+class SheetView : public QAbstractScrollArea, public MessageTarget {
     Q_OBJECT
 public:
     static constexpr int kSurfaceHeight = 3000; // the surface's least height
@@ -34,8 +34,8 @@ public:
     static constexpr int kBoxWidth = 50;
     static constexpr int kBoxHeight = 14;
 
-    explicit C8View(MfcMidiFile& melody, QWidget* parent = nullptr);
-    ~C8View() override;
+    explicit SheetView(MfcMidiFile& melody, QWidget* parent = nullptr);
+    ~SheetView() override;
 
     std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 

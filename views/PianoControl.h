@@ -9,7 +9,7 @@
 
 namespace qv {
 
-class C_Clavora {
+class PianoControl {
 public:
     static constexpr com::CLSID kClassId = clavora::CLSID_Clavora;
 

@@ -2,7 +2,7 @@
 // wrap at the end of a row and on the last row, scrolling, the refresh, and
 // the pixels the box leaves on the sheet's surface.
 
-#include "views/C8View.h"
+#include "views/SheetView.h"
 
 #include "SheetMelody.h"
 #include "phones/InstructionSheet.h"
@@ -35,12 +35,12 @@ QList<QPoint> BoxCorners(int cellX, int cellY) {
 
 } // namespace
 
-class C8ViewTest : public QObject {
+class SheetViewTest : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<MfcMidiFile> melody_;
-    std::unique_ptr<C8View> view_;
+    std::unique_ptr<SheetView> view_;
 
     // A Nokia sheet of exactly `cells` cells laid out viewWidth wide, shown
     // (refreshed by its message, as the main window does).
@@ -74,7 +74,7 @@ private slots:
         melody_ = std::make_unique<MfcMidiFile>();
         melody_->viewWidth = 800;
         melody_->Reset();
-        view_ = std::make_unique<C8View>(*melody_);
+        view_ = std::make_unique<SheetView>(*melody_);
     }
 
     void cleanup() {
@@ -85,7 +85,7 @@ private slots:
     void startsOnTheFirstCellOfAWhiteSurface() {
         QCOMPARE(view_->cellX(), 48);
         QCOMPARE(view_->cellY(), 109);
-        QVERIFY(view_->surface().height() >= C8View::kSurfaceHeight);
+        QVERIFY(view_->surface().height() >= SheetView::kSurfaceHeight);
         QCOMPARE(Pixel(view_->surface(), 76, 112), kWhite);
         QCOMPARE(view_->verticalScrollBar()->maximum(), 0);
     }
@@ -225,5 +225,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(C8ViewTest)
-#include "C8ViewTest.moc"
+QTEST_MAIN(SheetViewTest)
+#include "SheetViewTest.moc"

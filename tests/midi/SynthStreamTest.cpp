@@ -5,7 +5,7 @@
 #include "platform/midi/SynthStream.h"
 #include "platform/midi/MidiErrors.h"
 
-#include "AudioAnalysis.h"
+#include "sound/AudioAnalysis.h"
 #include "StreamBytes.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "views/Rtttf.h"
+#include "views/RtttlExportDialog.h"
 
 #include "formats/Rtttl.h"
 #include "model/MfcMidiFile.h"
@@ -35,7 +35,7 @@ QFont DialogFont() {
 
 } // namespace
 
-Rtttf::Rtttf(MfcMidiFile& melody, QWidget* parent)
+RtttlExportDialog::RtttlExportDialog(MfcMidiFile& melody, QWidget* parent)
     : QDialog(parent), melody_(melody), text_(new QPlainTextEdit(this)), name_(new QLineEdit(this)),
       bpm_(new QComboBox(this)), change_(new QPushButton(QStringLiteral("Change"), this)),
       copy_(new QPushButton(QStringLiteral("Copy"), this)) {
@@ -59,7 +59,7 @@ Rtttf::Rtttf(MfcMidiFile& melody, QWidget* parent)
 
     change_->setObjectName(QStringLiteral("change"));
     change_->setAutoDefault(false);
-    connect(change_, &QPushButton::clicked, this, &Rtttf::change);
+    connect(change_, &QPushButton::clicked, this, &RtttlExportDialog::change);
 
     auto* nameLabel = new QLabel(QStringLiteral("Ringer name:"), this);
     nameLabel->setBuddy(name_);
@@ -77,7 +77,7 @@ Rtttf::Rtttf(MfcMidiFile& melody, QWidget* parent)
     copy_->setObjectName(QStringLiteral("copy"));
     copy_->setAutoDefault(false);
     copy_->setToolTip(QStringLiteral("Copy the whole text to the clipboard"));
-    connect(copy_, &QPushButton::clicked, this, &Rtttf::copyText);
+    connect(copy_, &QPushButton::clicked, this, &RtttlExportDialog::copyText);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* bottom = new QHBoxLayout;
@@ -97,13 +97,13 @@ Rtttf::Rtttf(MfcMidiFile& melody, QWidget* parent)
     bpm_->setCurrentIndex(std::clamp(melody_.tempoIndex, 0, int(formats::kRtttlTempos.size()) - 1));
 }
 
-void Rtttf::showText() {
+void RtttlExportDialog::showText() {
     const QByteArray name = name_->text().toUtf8();
     text_->setPlainText(QString::fromUtf8(
         formats::BuildRtttlText(melody_, std::string_view(name.constData(), std::size_t(name.size())))));
 }
 
-void Rtttf::change() {
+void RtttlExportDialog::change() {
     if (!formats::ChangeRtttlTempo(melody_, bpm_->currentText().toStdString())) {
         ShowMessage("Please enter the tempo as a whole number of beats per minute, from 1 to " +
                         std::to_string(formats::kRtttlMaxBeats) + ".",
@@ -113,7 +113,7 @@ void Rtttf::change() {
     showText();
 }
 
-void Rtttf::copyText() {
+void RtttlExportDialog::copyText() {
     if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(text_->toPlainText());
 }
 

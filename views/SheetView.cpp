@@ -1,4 +1,4 @@
-#include "views/C8View.h"
+#include "views/SheetView.h"
 
 #include "model/MfcMidiFile.h"
 #include "phones/InstructionSheet.h"
@@ -36,7 +36,7 @@ int ScreenWidth() {
 
 } // namespace
 
-C8View::C8View(MfcMidiFile& melody, QWidget* parent) : QAbstractScrollArea(parent), melody_(melody) {
+SheetView::SheetView(MfcMidiFile& melody, QWidget* parent) : QAbstractScrollArea(parent), melody_(melody) {
     setObjectName(QStringLiteral("sheetView"));
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -51,20 +51,20 @@ C8View::C8View(MfcMidiFile& melody, QWidget* parent) : QAbstractScrollArea(paren
     updateScrollBars();
 }
 
-C8View::~C8View() = default;
+SheetView::~SheetView() = default;
 
-bool C8View::event(QEvent* event) {
+bool SheetView::event(QEvent* event) {
     if (qt::DispatchMessageEvent(event, *this)) return true;
     return QAbstractScrollArea::event(event);
 }
 
-std::intptr_t C8View::handleMessage(std::uint32_t msg, std::uintptr_t, std::intptr_t) {
+std::intptr_t SheetView::handleMessage(std::uint32_t msg, std::uintptr_t, std::intptr_t) {
     if (msg != msg::kRefreshSheet) return 0;
     refresh();
     return 1;
 }
 
-void C8View::refresh() {
+void SheetView::refresh() {
     cellX_ = kFirstCellX;
     cellY_ = kFirstCellY;
     sheetScroll_ = 0;
@@ -111,9 +111,9 @@ void C8View::refresh() {
     viewport()->update();
 }
 
-QRect C8View::boxRect() const { return QRect(cellX_ + kBoxDx, cellY_ + kBoxDy, kBoxWidth, kBoxHeight); }
+QRect SheetView::boxRect() const { return QRect(cellX_ + kBoxDx, cellY_ + kBoxDy, kBoxWidth, kBoxHeight); }
 
-void C8View::drawBox(QColor color) {
+void SheetView::drawBox(QColor color) {
     if (surface_.isNull()) return;
     QPainter painter(&surface_);
     qt::QtDeviceContext dc(painter);
@@ -127,7 +127,7 @@ void C8View::drawBox(QColor color) {
 // first cell of the next row, scrolling a row once it is near the bottom of
 // the window; on the last row that holds cells it goes back to that row's
 // start instead.
-void C8View::stepRight() {
+void SheetView::stepRight() {
     drawBox(kWhite);
     const int column = (cellX_ - kFirstCellX) / kCellPitchX;
     const int row = (cellY_ - kFirstCellY) / kCellPitchY;
@@ -147,7 +147,7 @@ void C8View::stepRight() {
 // The box moves one cell back. From the first column it goes to where the box
 // stood when it last wrapped, on the row above (on the first row it stays on
 // the first row).
-void C8View::stepLeft() {
+void SheetView::stepLeft() {
     drawBox(kWhite);
     if (cellX_ - kCellPitchX < kFirstCellX) {
         cellX_ = rowEndX_;
@@ -159,7 +159,7 @@ void C8View::stepLeft() {
     drawBox(kRed);
 }
 
-void C8View::keyPressEvent(QKeyEvent* event) {
+void SheetView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Right:
         stepRight();
@@ -176,13 +176,13 @@ void C8View::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void C8View::scrollToSheetScroll() {
+void SheetView::scrollToSheetScroll() {
     QScrollBar* bar = verticalScrollBar();
     sheetScroll_ = std::clamp(sheetScroll_, 0, bar->maximum());
     bar->setValue(sheetScroll_);
 }
 
-void C8View::updateScrollBars() {
+void SheetView::updateScrollBars() {
     const QSize page = viewport()->size();
     horizontalScrollBar()->setPageStep(page.width());
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth_ - page.width()));
@@ -191,7 +191,7 @@ void C8View::updateScrollBars() {
     verticalScrollBar()->setRange(0, std::max(0, contentHeight_ - page.height()));
 }
 
-void C8View::paintEvent(QPaintEvent* event) {
+void SheetView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     painter.fillRect(event->rect(), Qt::white);
@@ -199,11 +199,11 @@ void C8View::paintEvent(QPaintEvent* event) {
     painter.drawImage(-scroll, surface_);
 }
 
-void C8View::resizeEvent(QResizeEvent* event) {
+void SheetView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
 }
 
-void C8View::scrollContentsBy(int, int) { viewport()->update(); }
+void SheetView::scrollContentsBy(int, int) { viewport()->update(); }
 
 } // namespace qv

@@ -1,4 +1,4 @@
-#include "app/Components.h"
+#include "settings/Components.h"
 
 #include "clavora/ClavoraIds.h"
 #include "platform/com/Creation.h"
