@@ -8,6 +8,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/messages/MessageBox.h"
 #include "platform/qt/QtDeviceContext.h"
+#include "sound/StreamBuffer.h"
 #include "views/CMyTree.h"
 
 #include <QAction>
@@ -260,8 +261,8 @@ void CMainFrame::createToolBars() {
 
     voiceCombo_ = new QComboBox(tempo);
     voiceCombo_->setObjectName(QStringLiteral("voiceCombo"));
-    voiceCombo_->addItems({QStringLiteral("Ring"), QStringLiteral("Piano"), QStringLiteral("Guitar"),
-                           QStringLiteral("String")});
+    for (const sound::VoiceProgram& voice : sound::kVoicePrograms)
+        voiceCombo_->addItem(QString::fromUtf8(voice.name.data(), qsizetype(voice.name.size())));
     voiceCombo_->setCurrentIndex(2);
     voiceCombo_->setToolTip(Text(ToolTip(kVoiceCombo)));
     voiceCombo_->setStatusTip(Text(StatusHelp(kVoiceCombo)));

@@ -52,8 +52,8 @@ inline constexpr Command kCommands[] = {
      RunChannels},
     {"devices", "", "list the MIDI output devices: index, name", RunDevices},
     {"play", "INPUT [--device N] [--voice V]",
-     "play the melody once on output device N (0, the built-in synthesiser, unless given); V is 0..3 or "
-     "ring, piano, guitar, string",
+     "play the melody once on output device N (0, the built-in synthesiser, unless given); V is 0..5 or "
+     "ring, piano, guitar, string, buzzer, phone",
      RunPlay},
     {"render", "INPUT -o FILE.wav [--voice V]", "render the melody as playback sounds it, as a 44.1 kHz WAV file",
      RunRender},

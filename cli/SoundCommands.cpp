@@ -12,6 +12,7 @@
 #include "sound/MelodyRender.h"
 #include "sound/StreamBuffer.h"
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -52,11 +53,21 @@ public:
     std::intptr_t handleMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
 };
 
+// "0..5 or ring, piano, guitar, string, buzzer, phone"
+std::string VoiceChoices() {
+    std::string names;
+    for (const auto& v : sound::kVoicePrograms) {
+        if (!names.empty()) names += ", ";
+        for (const char c : v.name) names += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return "0.." + std::to_string(std::size(sound::kVoicePrograms) - 1) + " or " + names;
+}
+
 std::optional<int> TakeVoice(Args& args) {
     const auto text = args.TakeValue("--voice");
     if (!text) return std::nullopt;
     const auto voice = sound::ParseVoice(*text);
-    if (!voice) throw UsageError("--voice is 0..3 or ring, piano, guitar, string, not '" + *text + "'");
+    if (!voice) throw UsageError("--voice is " + VoiceChoices() + ", not '" + *text + "'");
     return voice;
 }
 

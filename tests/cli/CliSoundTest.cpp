@@ -139,7 +139,7 @@ TEST_F(CliSound, Errors) {
     const std::string wav = TempPath("never.wav");
     const Case cases[] = {
         {"unknown voice", "render " + tune + " -o " + wav + " --voice flute", 2,
-         "quavolo-cli render: --voice is 0..3 or ring, piano, guitar, string, not 'flute'\n"},
+         "quavolo-cli render: --voice is 0..5 or ring, piano, guitar, string, buzzer, phone, not 'flute'\n"},
         {"no output", "render " + tune, 2, "quavolo-cli render: render needs -o FILE.wav\n"},
         {"negative device", "play " + tune + " --device -1", 2, "quavolo-cli play: --device"},
         {"devices takes nothing", "devices extra", 2, "quavolo-cli devices: "},
