@@ -8,8 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   # user interface
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  # sound
-  libfluidsynth-dev timgm6mb-soundfont libasound2-dev
+  # sound, and audio files (WAV, FLAC, Ogg Vorbis, Opus, MP3)
+  libfluidsynth-dev timgm6mb-soundfont libasound2-dev libsndfile1-dev
   # fonts the drawing code maps its faces onto
   fonts-dejavu-core fonts-liberation2
   # tests, benchmarks, fuzzing
