@@ -157,7 +157,7 @@ QMenuBar* CMainFrame::createMenuBar(int resourceId) {
 
     QMenu* exportMenu = bar->addMenu(QStringLiteral("E&xport"));
     exportMenu->addMenu(createPhoneMenu(exportMenu, false));
-    add(exportMenu, {0, kExportKeyPresses, kExportRtttl});
+    add(exportMenu, {0, kExportKeyPresses, kExportRtttl, kExportAudio});
 
     QMenu* settings = bar->addMenu(QStringLiteral("&Setting"));
     add(settings, {kMidiDevice});

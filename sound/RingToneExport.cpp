@@ -41,14 +41,14 @@ private:
     std::vector<float> mono_;
 };
 
-bool HoldsANote(const MfcMidiFile& melody) {
+} // namespace
+
+bool SoundsANote(const MfcMidiFile& melody) {
     const int records = std::min(melody.lastIndex + 1, kMaxStreamRecords);
     for (int r = 0; r < records; ++r)
         if (!melody.events[std::size_t(r)].isRest()) return true;
     return false;
 }
-
-} // namespace
 
 RingToneExport::RingToneExport(const MfcMidiFile& melody, const RingToneOptions& options,
                                const midi::SynthConfig& synth)
@@ -59,7 +59,7 @@ RingToneExport::RingToneExport(const MfcMidiFile& melody, const RingToneOptions&
     maxFrames_ = midi::MaxRenderFrames(request);
     if (options_.channels != 1 && options_.channels != 2)
         refusal_ = "a ring tone has one or two channels, not " + std::to_string(options_.channels);
-    else if (!HoldsANote(melody))
+    else if (!SoundsANote(melody))
         refusal_ = "it holds no note to sound";
     else if (options_.format == audiofile::AudioFormat::kWav)
         CheckWavLength(maxFrames_, options_.channels, &refusal_);

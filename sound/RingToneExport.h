@@ -45,6 +45,9 @@ enum class ExportResult {
 // that writes, between blocks; returning false cancels the export.
 using ExportProgress = std::function<bool(double done)>;
 
+// Whether a record the melody plays is a note (not all of them rests).
+bool SoundsANote(const MfcMidiFile& melody);
+
 class RingToneExport {
 public:
     // Takes what it needs of the melody now (its records, voice, time division
