@@ -18,6 +18,8 @@ PACKAGES=(
   xvfb xauth imagemagick librsvg2-bin libxml2-utils
   # looking at printed pages (PDF to PNG)
   poppler-utils
+  # checking what an installation lays out: desktop entry, AppStream data, man pages
+  desktop-file-utils appstream groff-base
 )
 
 missing=()
