@@ -66,7 +66,9 @@ AudioExportDialog::AudioExportDialog(const QString& path, const QString& voice, 
     auto* file = new QHBoxLayout;
     file->addWidget(path_);
     file->addWidget(browse);
-    form->addRow(QStringLiteral("&File:"), file);
+    auto* fileLabel = new QLabel(QStringLiteral("&File:"), this);
+    fileLabel->setBuddy(path_);
+    form->addRow(fileLabel, file);
 
     format_ = new QLabel(this);
     format_->setObjectName(QStringLiteral("format"));
