@@ -99,8 +99,8 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::Open(std::ostream& out, AudioF
     if (!out || !sf_format_check(&info)) {
         if (problem)
             *problem = !out ? "the file cannot be written"
-                            : std::string(FormatInfo(format).name) + " cannot hold " + std::to_string(channels) +
-                                  " channels at " + std::to_string(sampleRate) + " Hz";
+                            : "this libsndfile cannot write " + std::string(FormatInfo(format).name) + " of " +
+                                  std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz";
         return nullptr;
     }
     impl->file = sf_open_virtual(&impl->io, SFM_WRITE, &info, impl.get());
