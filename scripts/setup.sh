@@ -15,7 +15,7 @@ PACKAGES=(
   # tests, benchmarks, fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libfuzzer-14-dev libclang-rt-14-dev
   # running the editor without a desktop (screenshots, manual checks)
-  xvfb xauth imagemagick librsvg2-bin libxml2-utils
+  xvfb xauth openbox imagemagick librsvg2-bin libxml2-utils
   # looking at printed pages (PDF to PNG)
   poppler-utils
   # checking what an installation lays out: desktop entry, AppStream data, man pages
