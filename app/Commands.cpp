@@ -74,6 +74,9 @@ constexpr Command kCommands[] = {
      "Show the key presses for the chosen phone, or go back to the notes", H::kFrame, R::kAlways},
     {kExportRtttl, kExportRtttl, "Export RTTTL", "Export RTTTL", "Show the melody as RTTTL text to copy",
      H::kFrame, R::kNotInSheet},
+    {kExportAudio, kExportAudio, "Audio ring tone…", "Audio ring tone",
+     "Save the melody as it plays as an audio file for a phone: WAV, FLAC, Ogg Vorbis, Opus or MP3", H::kFrame,
+     R::kAlways},
 
     // Tempo, voice and player
     {kSpeedCombo, kSpeedCombo, "", "Speed", "Play an imported melody at half speed or at its own speed",

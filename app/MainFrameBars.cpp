@@ -8,6 +8,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/messages/MessageBox.h"
 #include "platform/qt/QtDeviceContext.h"
+#include "sound/StreamBuffer.h"
 #include "views/PianoBar.h"
 
 #include <QAction>
@@ -167,7 +168,7 @@ QMenuBar* CMainFrame::createMenuBar(int resourceId) {
 
     QMenu* exportMenu = bar->addMenu(QStringLiteral("E&xport"));
     exportMenu->addMenu(createPhoneMenu(exportMenu, false));
-    add(exportMenu, {0, kExportKeyPresses, kExportRtttl});
+    add(exportMenu, {0, kExportKeyPresses, kExportRtttl, kExportAudio});
 
     QMenu* settings = bar->addMenu(QStringLiteral("&Setting"));
     add(settings, {kMidiDevice});
@@ -271,8 +272,8 @@ void CMainFrame::createToolBars() {
 
     voiceCombo_ = new QComboBox(tempo);
     voiceCombo_->setObjectName(QStringLiteral("voiceCombo"));
-    voiceCombo_->addItems({QStringLiteral("Ring"), QStringLiteral("Piano"), QStringLiteral("Guitar"),
-                           QStringLiteral("String")});
+    for (const sound::VoiceProgram& voice : sound::kVoicePrograms)
+        voiceCombo_->addItem(QString::fromUtf8(voice.name.data(), qsizetype(voice.name.size())));
     voiceCombo_->setCurrentIndex(2);
     voiceCombo_->setToolTip(Text(ToolTip(kVoiceCombo)));
     voiceCombo_->setStatusTip(Text(StatusHelp(kVoiceCombo)));

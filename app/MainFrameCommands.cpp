@@ -1,5 +1,6 @@
 // The main window's own commands.
 
+#include "app/AudioExport.h"
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
 #include "app/Commands.h"
@@ -105,6 +106,9 @@ bool CMainFrame::onFrameCommand(int id) {
         return true;
     case kExportRtttl:
         onExportRtttl();
+        return true;
+    case kExportAudio: // AudioExport.cpp
+        ExportAudioRingTone(this, melody_, document_.pathName());
         return true;
     case kSaveAs:
         onSaveAs();

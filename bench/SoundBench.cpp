@@ -17,6 +17,7 @@
 #include "platform/midi/OfflineRender.h"
 #include "platform/midi/SynthStream.h"
 #include "sound/MelodyRender.h"
+#include "sound/RingToneExport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
@@ -245,9 +247,8 @@ void BM_PositionCallbackLatency(benchmark::State& state) {
 }
 BENCHMARK(BM_PositionCallbackLatency)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// What `quavolo-cli render` does for a melody of 240 records (about 72 s):
-// start the synthesiser, render with reverb and chorus, encode the WAV file.
-void BM_RenderSpeed(benchmark::State& state) {
+// A melody of 240 records (about 104 s) of piano scales, quarters and eighths with rests.
+std::unique_ptr<MfcMidiFile> ScaleMelody() {
     auto melody = std::make_unique<MfcMidiFile>();
     melody->Reset();
     melody->ticksPerQuarter = 120;
@@ -260,6 +261,13 @@ void BM_RenderSpeed(benchmark::State& state) {
             i % 5 == 4 ? NoteEvent{0, 0, 0, 120, 0, 0} : NoteEvent{0, 0, NoteOnWord(key), std::uint32_t(i % 3 ? 120 : 60), 0, NoteOffWord(key)};
     }
     melody->lastIndex = 239;
+    return melody;
+}
+
+// Rendering what playback sounds like into a WAV file in memory: start the
+// synthesiser, render with reverb and chorus, write 16-bit samples.
+void BM_RenderSpeed(benchmark::State& state) {
+    const auto melody = ScaleMelody();
     double audioSeconds = 0;
     for (auto _ : state) {
         std::string problem;
@@ -274,5 +282,30 @@ void BM_RenderSpeed(benchmark::State& state) {
     state.counters["x_realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderSpeed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What `quavolo-cli render` does: the ring tone rendered twice (to measure,
+// then to write), trimmed, normalised and encoded in the format of the
+// argument's index in kAudioFormats (Opus also resampled to 48 kHz).
+void BM_RingToneExport(benchmark::State& state) {
+    const auto melody = ScaleMelody();
+    const audiofile::AudioFormatInfo& format = audiofile::kAudioFormats[state.range(0)];
+    state.SetLabel(std::string(format.name));
+    const sound::RingToneExport ringTone(*melody, {.format = format.format, .channels = 2});
+    double melodySeconds = 0; // the records' length at 120 ticks and 0.5 s a quarter
+    for (int r = 0; r <= melody->lastIndex; ++r) melodySeconds += melody->events[std::size_t(r)].duration / 240.0;
+    double audioSeconds = 0;
+    for (auto _ : state) {
+        std::stringstream file;
+        std::string problem;
+        if (ringTone.Write(file, {}, &problem) != sound::ExportResult::kDone) {
+            state.SkipWithError(problem.c_str());
+            return;
+        }
+        audioSeconds += melodySeconds;
+        benchmark::DoNotOptimize(file.tellp());
+    }
+    state.counters["x_realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RingToneExport)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -52,10 +52,12 @@ inline constexpr Command kCommands[] = {
      RunChannels},
     {"devices", "", "list the MIDI output devices: index, name", RunDevices},
     {"play", "INPUT [--device N] [--voice V]",
-     "play the melody once on output device N (0, the built-in synthesiser, unless given); V is 0..3 or "
-     "ring, piano, guitar, string",
+     "play the melody once on output device N (0, the built-in synthesiser, unless given); V is 0..5 or "
+     "ring, piano, guitar, string, buzzer, phone",
      RunPlay},
-    {"render", "INPUT -o FILE.wav [--voice V]", "render the melody as playback sounds it, as a 44.1 kHz WAV file",
+    {"render", "INPUT -o FILE.wav|.flac|.ogg|.opus|.mp3 [--voice V] [--mono]",
+     "render the melody as playback sounds it into an audio ring tone of the extension's format (44.1 kHz, "
+     "Opus 48 kHz; stereo unless --mono), the silence before the first note trimmed, the loudest peak at -1 dBFS",
      RunRender},
     {"regsvr", "[-u] LIBRARY",
      "register a component library (libsonette.so, libclavora.so) in the registry, or with -u remove it",

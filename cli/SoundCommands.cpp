@@ -1,17 +1,18 @@
 // Subcommands that sound the melody: the output devices, playing it, and
-// rendering what playing it sounds like into a WAV file.
+// rendering what playing it sounds like into an audio ring tone.
 
 #include "cli/Commands.h"
 #include "cli/MelodyInput.h"
 #include "model/MfcMidiFile.h"
-#include "platform/files/AtomicFile.h"
+#include "platform/audiofile/AudioFile.h"
 #include "platform/messages/MessageTarget.h"
 #include "platform/midi/MidiDevices.h"
 #include "platform/midi/MidiErrors.h"
 #include "sound/MelodyPlayer.h"
-#include "sound/MelodyRender.h"
+#include "sound/RingToneExport.h"
 #include "sound/StreamBuffer.h"
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -52,11 +53,21 @@ public:
     std::intptr_t handleMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
 };
 
+// "0..5 or ring, piano, guitar, string, buzzer, phone"
+std::string VoiceChoices() {
+    std::string names;
+    for (const auto& v : sound::kVoicePrograms) {
+        if (!names.empty()) names += ", ";
+        for (const char c : v.name) names += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return "0.." + std::to_string(std::size(sound::kVoicePrograms) - 1) + " or " + names;
+}
+
 std::optional<int> TakeVoice(Args& args) {
     const auto text = args.TakeValue("--voice");
     if (!text) return std::nullopt;
     const auto voice = sound::ParseVoice(*text);
-    if (!voice) throw UsageError("--voice is 0..3 or ring, piano, guitar, string, not '" + *text + "'");
+    if (!voice) throw UsageError("--voice is " + VoiceChoices() + ", not '" + *text + "'");
     return voice;
 }
 
@@ -95,26 +106,29 @@ int RunPlay(Args& args) {
 }
 
 int RunRender(Args& args) {
-    const std::string output = args.TakeRequiredOutput("render", "FILE.wav");
+    const std::string output = args.TakeRequiredOutput("render", "FILE.wav|.flac|.ogg|.opus|.mp3");
     const auto voice = TakeVoice(args);
+    const bool mono = args.TakeFlag("--mono");
     const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
+    const audiofile::AudioFormatInfo* format = audiofile::FormatForPath(output);
+    if (!format) throw UsageError(output + ": the extension names no audio format (.wav, .flac, .ogg, .opus, .mp3)");
     MfcMidiFile& m = LoadTheMelody(input, kDefaultViewWidth);
     if (voice) m.voice = *voice;
-    // A melody longer than a WAV file can hold is refused before any file is made.
+    // A melody that cannot be rendered so is refused before any file is made;
+    // the file is written as it renders, through a temporary file: a failed
+    // render leaves none.
+    const sound::RingToneExport ringTone(m, {.format = format->format, .channels = mono ? 1 : 2});
+    if (!ringTone.Refusal().empty()) throw Failure(input.path + ": cannot render: " + ringTone.Refusal());
     std::string problem;
-    if (sound::CheckWavLength(m, &problem) != midi::kMidiOk) throw Failure(input.path + ": cannot render: " + problem);
-    // Written as it renders, through a temporary file: a failed render leaves none.
-    int error = midi::kMidiOk;
-    bool outputFailed = false;
-    const std::string written = files::WriteAtomically(output, [&](std::ostream& out) {
-        error = sound::RenderMelodyWav(m, out, &problem);
-        outputFailed = !out;
-        return error == midi::kMidiOk;
-    });
-    if (error != midi::kMidiOk && !outputFailed) throw Failure(input.path + ": cannot render: " + problem);
-    if (!written.empty()) throw Failure(written);
-    return kExitOk;
+    switch (ringTone.WriteFile(output, {}, &problem)) {
+    case sound::ExportResult::kDone:
+        return kExitOk;
+    case sound::ExportResult::kFileFailed:
+        throw Failure(problem);
+    default:
+        throw Failure(input.path + ": cannot render: " + problem);
+    }
 }
 
 } // namespace qv::cli

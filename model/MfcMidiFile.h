@@ -165,7 +165,7 @@ public:
     std::int32_t viewWidth = 0;                         // pixels the notation and the sheet may use
     std::atomic<std::uint8_t> isPlaying{0};             // written by the UI and stream callback, polled by the worker
     std::int32_t pianoAddMode = 0;
-    std::int32_t voice = 2;                             // 0 Ring, 1 Piano, 2 Guitar, 3 String
+    std::int32_t voice = 2;                             // 0 Ring, 1 Piano, 2 Guitar, 3 String, 4 Buzzer, 5 Phone
     std::int32_t midiDevice = 0;
     std::int32_t tempoIndex = 0;                        // position of the last written RTTTL tempo in the tempo table
 

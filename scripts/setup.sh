@@ -8,16 +8,18 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   # user interface
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  # sound
-  libfluidsynth-dev timgm6mb-soundfont libasound2-dev
+  # sound, and audio files (WAV, FLAC, Ogg Vorbis, Opus, MP3)
+  libfluidsynth-dev timgm6mb-soundfont libasound2-dev libsndfile1-dev
   # fonts the drawing code maps its faces onto
   fonts-dejavu-core fonts-liberation2
   # tests, benchmarks, fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libfuzzer-14-dev libclang-rt-14-dev
   # running the editor without a desktop (screenshots, manual checks)
-  xvfb xauth imagemagick librsvg2-bin libxml2-utils
+  xvfb xauth openbox imagemagick librsvg2-bin libxml2-utils
   # looking at printed pages (PDF to PNG)
   poppler-utils
+  # checking what an installation lays out: desktop entry, AppStream data, man pages
+  desktop-file-utils appstream groff-base
 )
 
 missing=()

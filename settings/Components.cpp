@@ -21,7 +21,7 @@ constexpr Component kComponents[] = {
 std::span<const Component> EditorComponents() { return kComponents; }
 
 std::filesystem::path ComponentDirectory(const std::filesystem::path& programDir) {
-    return (programDir / ".." / "lib" / "quavolo").lexically_normal();
+    return (programDir / ".." / QUAVOLO_COMPONENT_DIR).lexically_normal();
 }
 
 bool RegisterMissingComponents(const std::filesystem::path& libraryDir, std::ostream& err) {

@@ -12,9 +12,17 @@
 namespace qv::sound {
 namespace {
 
-constexpr std::int64_t kWavBytesPerFrame = 2 * midi::RenderedAudio::kChannels;
+// "6:45:47" for a count of frames.
+std::string Duration(std::int64_t frames) {
+    const std::int64_t seconds = frames / midi::kSynthSampleRate;
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld:%02d:%02d", static_cast<long long>(seconds / 3600), int(seconds / 60 % 60),
+                  int(seconds % 60));
+    return text;
+}
 
-// The request playback would make; it points into buffer, which must outlive it.
+} // namespace
+
 midi::RenderRequest MelodyRequest(const MfcMidiFile& melody, const StreamBuffer& buffer,
                                   const midi::SynthConfig& config) {
     midi::RenderRequest request;
@@ -26,17 +34,6 @@ midi::RenderRequest MelodyRequest(const MfcMidiFile& melody, const StreamBuffer&
     request.synth.audio = false;
     return request;
 }
-
-// "6:45:47" for a count of frames.
-std::string Duration(std::int64_t frames) {
-    const std::int64_t seconds = frames / midi::kSynthSampleRate;
-    char text[40];
-    std::snprintf(text, sizeof text, "%lld:%02d:%02d", static_cast<long long>(seconds / 3600), int(seconds / 60 % 60),
-                  int(seconds % 60));
-    return text;
-}
-
-} // namespace
 
 int RenderMelody(const MfcMidiFile& melody, const midi::AudioSink& sink, std::string* problem,
                  const midi::SynthConfig& config) {
@@ -55,14 +52,17 @@ std::int64_t MaxMelodyFrames(const MfcMidiFile& melody) {
     return midi::MaxRenderFrames(MelodyRequest(melody, buffer, {}));
 }
 
-int CheckWavLength(const MfcMidiFile& melody, std::string* problem) {
-    const std::int64_t frames = MaxMelodyFrames(melody);
-    constexpr auto kMaxFrames = std::int64_t(midi::kMaxWavDataBytes) / kWavBytesPerFrame;
-    if (frames <= kMaxFrames) return midi::kMidiOk;
+int CheckWavLength(std::int64_t frames, int channels, std::string* problem) {
+    const auto maxFrames = std::int64_t(midi::kMaxWavDataBytes) / (2 * channels);
+    if (frames <= maxFrames) return midi::kMidiOk;
     if (problem)
         *problem = "it would sound for up to " + Duration(frames) + ", longer than a WAV file can hold (" +
-                   Duration(kMaxFrames) + ")";
+                   Duration(maxFrames) + ")";
     return midi::kMidiInvalidParam;
+}
+
+int CheckWavLength(const MfcMidiFile& melody, std::string* problem) {
+    return CheckWavLength(MaxMelodyFrames(melody), midi::RenderedAudio::kChannels, problem);
 }
 
 int RenderMelodyWav(const MfcMidiFile& melody, std::ostream& out, std::string* problem,

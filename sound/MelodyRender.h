@@ -16,6 +16,14 @@ class MfcMidiFile;
 
 namespace qv::sound {
 
+struct StreamBuffer;
+
+// The request playback would make for the melody (its buffer, time division
+// and tempo) on the synthesiser config (its audio field is ignored). It points
+// into buffer, which must outlive it.
+midi::RenderRequest MelodyRequest(const MfcMidiFile& melody, const StreamBuffer& buffer,
+                                  const midi::SynthConfig& config = {});
+
 // Renders records 0..lastIndex with melody.voice into sink, holding one block
 // of audio at a time. Returns a MIDI error number, the reason in *problem on
 // failure. config: the synthesiser (its audio field is ignored).
@@ -29,7 +37,10 @@ int RenderMelody(const MfcMidiFile& melody, midi::RenderedAudio& out, std::strin
 // found without rendering.
 std::int64_t MaxMelodyFrames(const MfcMidiFile& melody);
 // kMidiOk, or kMidiInvalidParam with the reason in *problem when the melody
-// could sound longer than one WAV file holds (about 6 h 45 min).
+// could sound longer than one 16-bit WAV file of channels holds (about 6 h 45
+// min in stereo): frames is the most it can sound, at kSynthSampleRate.
+int CheckWavLength(std::int64_t frames, int channels, std::string* problem = nullptr);
+// The same for the melody in stereo.
 int CheckWavLength(const MfcMidiFile& melody, std::string* problem = nullptr);
 
 // Writes the melody as a 44.1 kHz 16-bit stereo WAV file to out while it

@@ -6,7 +6,10 @@
 //   bytes 32..43  a program change on channel 1 for the voice,
 //   bytes 44..    the melody's records 0..lastIndex word for word (six words
 //                 each), the first event of every record flagged for a position callback;
-// at most kMaxStreamRecords records (later ones are not played).
+// at most kMaxStreamRecords records (later ones are not played). Voices that
+// strike equal notes apart (Buzzer, Phone) move kRestrikeGapMicroseconds of
+// a note's end to the start of an equal note right after it, so the two are
+// heard as two; every other voice's records go in untouched.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,19 +32,25 @@ struct VoiceProgram {
     int voice;
     std::string_view name;
     int program;
+    bool restrike; // equal notes in a row are struck apart (see above)
 };
 inline constexpr VoiceProgram kVoicePrograms[] = {
-    {0, "Ring", 24},
-    {1, "Piano", 0},
-    {2, "Guitar", 16},
-    {3, "String", 40},
+    {0, "Ring", 24, false},
+    {1, "Piano", 0, false},
+    {2, "Guitar", 16, false},
+    {3, "String", 40, false},
+    {4, "Buzzer", 80, true}, // square lead: a piezo buzzer or an old phone's speaker
+    {5, "Phone", 81, true},  // sawtooth lead: bright and thin, as keypad composers sounded
 };
+// The silence between two equal notes of a restriking voice, at the melody's
+// tempo when playback starts: at most a quarter of the first note's length.
+constexpr std::uint32_t kRestrikeGapMicroseconds = 40000;
 // Any other voice plays this program.
 constexpr int kFallbackProgram = 16;
 
 int ProgramForVoice(int voice);
 // The voice named (case does not matter: "ring", "Piano", ...) or given as its
-// number "0".."3"; nullopt for anything else.
+// number "0".."5"; nullopt for anything else.
 std::optional<int> ParseVoice(std::string_view text);
 
 struct StreamBuffer {

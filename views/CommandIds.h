@@ -59,4 +59,7 @@ constexpr int kVoiceCombo = 32946;
 constexpr int kPlay = 32948;
 constexpr int kStop = 32949;
 
+// Commands of our own, numbered clear of the ones above.
+constexpr int kExportAudio = 32960; // Export › Audio ring tone…
+
 } // namespace qv::cmd

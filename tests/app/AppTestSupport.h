@@ -1,8 +1,9 @@
 #pragma once
 // What the application tests share: a message-box presenter that records what
 // would have been shown and answers from a queue, a spy for the window
-// messages a view receives, melodies of a given length, and the test
-// program's main (the real application object around the test's melody).
+// messages a view receives, melodies of a given length, a hand that acts on
+// the next modal dialog, and the test program's main (the real application
+// object around the test's melody).
 
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiApp.h"
@@ -13,10 +14,13 @@
 
 #include <QFile>
 #include <QMenu>
+#include <QApplication>
 #include <QSettings>
+#include <QTimer>
 #include <QtTest>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +135,31 @@ inline QMenu* SubMenu(const QMenu* menu, const QString& title) {
         if (a->menu() && a->menu()->title() == title) return a->menu();
     return nullptr;
 }
+
+// Acts on the next modal dialog of type Dialog as soon as it is shown. Made
+// before the command that opens the dialog; act must close it.
+template <typename Dialog>
+class OnModal {
+public:
+    explicit OnModal(std::function<void(Dialog&)> act) : act_(std::move(act)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            timer_.stop();
+            came_ = true;
+            act_(*dialog);
+            // Whatever act found, the command must not stay in the dialog.
+            if (dialog->isVisible()) dialog->reject();
+        });
+        timer_.start(5);
+    }
+    bool came() const { return came_; }
+
+private:
+    std::function<void(Dialog&)> act_;
+    QTimer timer_;
+    bool came_ = false;
+};
 
 // Starts each test program from an empty registry store and settings profile.
 inline void ForgetStoredSettings() {

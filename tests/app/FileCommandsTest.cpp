@@ -46,34 +46,10 @@
 using namespace qv;
 using test::MakeMelody;
 using test::MessageSpy;
+using test::OnModal;
 using test::RecordingPresenter;
 
 namespace {
-
-// Acts on the next modal dialog of type Dialog as soon as it is shown. Made
-// before the command that opens the dialog; act must close it.
-template <typename Dialog>
-class OnModal {
-public:
-    explicit OnModal(std::function<void(Dialog&)> act) : act_(std::move(act)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) return;
-            timer_.stop();
-            came_ = true;
-            act_(*dialog);
-            // Whatever act found, the command must not stay in the dialog.
-            if (dialog->isVisible()) dialog->reject();
-        });
-        timer_.start(5);
-    }
-    bool came() const { return came_; }
-
-private:
-    std::function<void(Dialog&)> act_;
-    QTimer timer_;
-    bool came_ = false;
-};
 
 // A file dialog answered with path (accepted), or cancelled when path is empty.
 void Answer(QFileDialog& dialog, const QString& path) {

@@ -199,7 +199,7 @@ void MainFrameTest::startsWithTheEditorAndTheMainMenu() {
     QCOMPARE(channels->actions().last()->text(), QStringLiteral("Channel 16"));
     const QMenu* exportMenu = frame().menuBar()->actions()[3]->menu();
     QCOMPARE(test::MenuTexts(exportMenu),
-             QStringList({"Mobile phone style", "Export key-press sequence", "Export RTTTL"}));
+             QStringList({"Mobile phone style", "Export key-press sequence", "Export RTTTL", "Audio ring tone…"}));
 
     // Every toolbar button explains itself in a tool tip and in the status bar.
     for (QToolBar* bar : frame().findChildren<QToolBar*>()) {
@@ -435,6 +435,7 @@ void MainFrameTest::enablingRules_data() {
     QTest::newRow("Import MIDI") << 32943 << true << false;
     QTest::newRow("Import RTTTL") << 32936 << true << false;
     QTest::newRow("Export RTTTL") << 32917 << true << false;
+    QTest::newRow("Audio ring tone") << 32960 << true << true;
     QTest::newRow("style drop-down") << 32795 << true << false;
     QTest::newRow("channel with notes") << 32779 << true << false;
     QTest::newRow("channel without notes") << 32780 << false << false;

@@ -355,6 +355,8 @@ void PlaybackTest::voiceComboChoosesTheProgram_data() {
     QTest::newRow("Piano") << 1 << 0;
     QTest::newRow("Guitar") << 2 << 16;
     QTest::newRow("String") << 3 << 40;
+    QTest::newRow("Buzzer") << 4 << 80;
+    QTest::newRow("Phone") << 5 << 81;
 }
 
 void PlaybackTest::voiceComboChoosesTheProgram() {
@@ -362,7 +364,7 @@ void PlaybackTest::voiceComboChoosesTheProgram() {
     QFETCH(int, program);
     QComboBox* combo = frame().voiceCombo();
     QCOMPARE(combo->currentIndex(), 2);
-    QCOMPARE(combo->itemText(voice), QStringList({"Ring", "Piano", "Guitar", "String"})[voice]);
+    QCOMPARE(combo->itemText(voice), QStringList({"Ring", "Piano", "Guitar", "String", "Buzzer", "Phone"})[voice]);
 
     // Chosen from the keyboard, as the user would, from the entry beside it.
     const bool up = voice == 0;

@@ -1,8 +1,10 @@
 // quavolo-cli devices, play and render, end to end. play runs on the recording
-// backend, whose log says what reached the device and when.
+// backend, whose log says what reached the device and when; what render writes
+// is read back as a player would decode it.
 
 #include "CliRunner.h"
 #include "sound/AudioAnalysis.h"
+#include "sound/AudioFileReading.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,49 @@ TEST_F(CliSound, RenderWritesTheMelodyAsAWavFile) {
     }
 }
 
+TEST_F(CliSound, RenderWritesARingToneOfTheExtensionsFormat) {
+    const test::ScopedFolder dir("ringtones");
+    // A4 for a second after a rest, then C5 and A4 for half a second each: 2 s
+    // from the first note to the last note's end.
+    WriteAll(dir / "song.rtttl", "song:d=4,o=5,b=120:p,2a4,c,a4");
+    struct Case {
+        std::string options;
+        std::string file;
+        int format; // libsndfile's major format
+        int channels;
+        int rate;
+    };
+    const Case cases[] = {
+        {"--voice buzzer", "song.ogg", SF_FORMAT_OGG, 2, 44100},
+        {"--voice 5 --mono", "song.opus", SF_FORMAT_OGG, 1, 48000},
+        {"", "song.MP3", SF_FORMAT_MPEG, 2, 44100},
+        {"--mono", "song.flac", SF_FORMAT_FLAC, 1, 44100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto r = RunCli("render " + dir / "song.rtttl" + " " + c.options + " -o " + dir / c.file);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+        const auto audio = test::ReadAudioFile(dir / c.file);
+        ASSERT_TRUE(audio);
+        EXPECT_EQ(audio->format, c.format);
+        EXPECT_EQ(audio->channels, c.channels);
+        EXPECT_EQ(audio->sampleRate, c.rate);
+        EXPECT_GT(audio->seconds(), 2.0) << "the rest before the first note is gone, the notes and release are not";
+        EXPECT_LT(audio->seconds(), 2.0 + 2.1);
+        EXPECT_NEAR(20 * std::log10(audio->peak), -1.0, 0.5);
+    }
+
+    // The buzzer's A4 holds the odd harmonics of a square wave, and hardly any even ones.
+    const auto buzzer = test::ReadAudioFile(dir / "song.ogg");
+    ASSERT_TRUE(buzzer);
+    const int rate = buzzer->sampleRate;
+    const auto level = [&](double hz) { return test::LevelDb(buzzer->mono, rate, rate / 5, rate / 2, hz); };
+    EXPECT_EQ(test::KeyOf(test::PitchHz(buzzer->mono, rate, rate / 5, 4096)), 69);
+    for (const int odd : {3, 5, 7}) EXPECT_GT(level(440.0 * odd) - level(440), -32) << "harmonic " << odd;
+    for (const int even : {2, 4, 6}) EXPECT_LT(level(440.0 * even) - level(440), -40) << "harmonic " << even;
+}
+
 TEST_F(CliSound, RenderRefusesAMelodyLongerThanAWavFileHoldsBeforeWritingAnything) {
     const test::ScopedFolder dir("render");
     // 4998 whole notes (480 ticks at 120 a quarter) of 8 s each at 2 s a
@@ -139,8 +184,11 @@ TEST_F(CliSound, Errors) {
     const std::string wav = TempPath("never.wav");
     const Case cases[] = {
         {"unknown voice", "render " + tune + " -o " + wav + " --voice flute", 2,
-         "quavolo-cli render: --voice is 0..3 or ring, piano, guitar, string, not 'flute'\n"},
-        {"no output", "render " + tune, 2, "quavolo-cli render: render needs -o FILE.wav\n"},
+         "quavolo-cli render: --voice is 0..5 or ring, piano, guitar, string, buzzer, phone, not 'flute'\n"},
+        {"no output", "render " + tune, 2, "quavolo-cli render: render needs -o FILE.wav|.flac|.ogg|.opus|.mp3\n"},
+        {"no audio format", "render " + tune + " -o " + TempPath("tune.aiff"), 2,
+         "quavolo-cli render: " + TempPath("tune.aiff") +
+             ": the extension names no audio format (.wav, .flac, .ogg, .opus, .mp3)\n"},
         {"negative device", "play " + tune + " --device -1", 2, "quavolo-cli play: --device"},
         {"devices takes nothing", "devices extra", 2, "quavolo-cli devices: "},
         {"no such device", "play " + tune + " --device 5", 1,

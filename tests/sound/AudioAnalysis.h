@@ -1,6 +1,7 @@
 #pragma once
 // Listening to rendered audio in tests: reading a 16-bit WAV file, finding
-// where a note starts and what pitch it has.
+// where a note starts, what pitch it has, how loud it is and what harmonics
+// it holds.
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,31 @@ inline double PitchHz(const std::vector<float>& mono, int rate, long start, long
         }
     }
     return 0;
+}
+
+// The level of the sound at hz in [start, start + length) frames, in dB
+// relative to a full-scale sine: a Hann-windowed single-bin Fourier transform.
+inline double LevelDb(const std::vector<float>& mono, int rate, long start, long length, double hz) {
+    if (start < 0 || length < 2 || start + length > long(mono.size())) return -400;
+    constexpr double kPi = 3.14159265358979323846;
+    double re = 0, im = 0, windowSum = 0;
+    for (long i = 0; i < length; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(length - 1));
+        const double x = w * mono[std::size_t(start + i)];
+        re += x * std::cos(2 * kPi * hz * double(i) / rate);
+        im += x * std::sin(2 * kPi * hz * double(i) / rate);
+        windowSum += w;
+    }
+    return 20 * std::log10(std::max(2 * std::sqrt(re * re + im * im) / windowSum, 1e-20));
+}
+
+// The root-mean-square level of [start, start + length) frames (full scale 1).
+inline double Rms(const std::vector<float>& mono, long start, long length) {
+    double sum = 0;
+    long n = 0;
+    for (long i = std::max(0L, start); i < std::min(start + length, long(mono.size())); ++i, ++n)
+        sum += double(mono[std::size_t(i)]) * mono[std::size_t(i)];
+    return n ? std::sqrt(sum / double(n)) : 0;
 }
 
 // The MIDI key nearest a frequency (A4 = 440 Hz = key 69).

@@ -53,6 +53,62 @@ TEST(MelodyRender, NotesStartOnTimeAtTheirPitch) {
     }
 }
 
+// Without reverb and chorus, whose slow sweeps would blur levels.
+constexpr midi::SynthConfig kDry{.soundfont = {}, .effects = false, .audio = false};
+
+TEST(MelodyRender, TheBuzzerSoundsASquareWave) {
+    auto melody = test::NewMelody();
+    melody->ticksPerQuarter = 120;
+    melody->voice = 4;
+    test::SetRecords(*melody, {{69, 240}}); // A4, 440 Hz, for a second
+    midi::RenderedAudio audio;
+    std::string problem;
+    ASSERT_EQ(RenderMelody(*melody, audio, &problem, kDry), midi::kMidiOk) << problem;
+    const std::vector<float> mono = test::Mono(audio.samples);
+    const int rate = audio.sampleRate;
+    const long start = rate / 5, length = rate / 2; // the steady part of the note
+    ASSERT_EQ(test::KeyOf(test::PitchHz(mono, rate, start, 4096)), 69);
+
+    // A square wave holds the odd harmonics at 1/n of the fundamental (-9.5 dB
+    // for the third, -14 dB for the fifth, -17 dB for the seventh) and no even ones.
+    const double fundamental = test::LevelDb(mono, rate, start, length, 440);
+    struct Harmonic {
+        int n;
+        double atLeastDb; // relative to the fundamental
+        double atMostDb;
+    };
+    for (const Harmonic h : {Harmonic{3, -16, -5}, Harmonic{5, -24, -9}, Harmonic{7, -32, -12}, Harmonic{2, -400, -40},
+                             Harmonic{4, -400, -40}, Harmonic{6, -400, -40}}) {
+        const double level = test::LevelDb(mono, rate, start, length, 440.0 * h.n) - fundamental;
+        EXPECT_GE(level, h.atLeastDb) << "harmonic " << h.n;
+        EXPECT_LE(level, h.atMostDb) << "harmonic " << h.n;
+    }
+}
+
+TEST(MelodyRender, BuzzerAndPhoneSoundEqualNotesAsTwo) {
+    for (const int voice : {4, 5}) {
+        SCOPED_TRACE(voice);
+        auto melody = test::NewMelody();
+        melody->ticksPerQuarter = 120;
+        melody->SetTempo(500000);
+        melody->voice = voice;
+        test::SetRecords(*melody, {{72, 240}, {72, 240}}); // a second each
+        midi::RenderedAudio audio;
+        std::string problem;
+        ASSERT_EQ(RenderMelody(*melody, audio, &problem, kDry), midi::kMidiOk) << problem;
+        const std::vector<float> mono = test::Mono(audio.samples);
+        const int rate = audio.sampleRate;
+        // The first note held, against 10 ms just before the second starts at
+        // 1 s (the notes sound a millisecond or two late: keep clear of that).
+        const double held = test::Rms(mono, rate * 9 / 10, rate / 100);
+        const double between = test::Rms(mono, rate * 985 / 1000, rate / 100);
+        ASSERT_GT(held, 0.01);
+        EXPECT_LT(20 * std::log10(between / held), -6) << held << " then " << between;
+        // The second note comes back.
+        EXPECT_GT(test::Rms(mono, rate * 17 / 10, rate / 100), held / 2);
+    }
+}
+
 TEST(MelodyRender, AMissingSoundfontIsAFailureWithItsReason) {
     auto melody = test::NewMelody();
     test::SetRecords(*melody, {{72, 120}, {74, 120}});

@@ -1,9 +1,10 @@
 // Rendering holds a bounded amount of memory however long the melody sounds:
-// the audio reaches the WAV file block by block. Every operator new of this
+// the audio reaches the WAV file, or the ring tone's encoder, block by block. Every operator new of this
 // program is counted, so the test sees what rendering holds at its peak, not
 // how long it takes.
 
 #include "sound/MelodyRender.h"
+#include "sound/RingToneExport.h"
 
 #include "model/MelodyTestUtil.h"
 #include "platform/midi/MidiErrors.h"
@@ -89,6 +90,14 @@ struct Rendered {
     std::size_t peakBytes = 0; // held at the peak beyond what was held before
     std::streamoff fileBytes = 0;
     int largestBlock = 0;      // frames
+    std::size_t ringTonePeakBytes = 0; // the same for each ring tone of kRingTones
+    std::streamoff ringToneBytes = 0;  // the FLAC file's size
+};
+
+// Ring tones that mix, resample and encode on the way.
+constexpr RingToneOptions kRingTones[] = {
+    {.format = audiofile::AudioFormat::kFlac, .channels = 2},
+    {.format = audiofile::AudioFormat::kOpus, .channels = 1},
 };
 
 // Eight notes, each `quarter` µs long.
@@ -118,6 +127,19 @@ Rendered RenderEightNotes(std::uint32_t quarter) {
                   &problem, config),
               midi::kMidiOk)
         << problem;
+
+    for (const RingToneOptions& options : kRingTones) {
+        CountingFile ringTone;
+        std::ostream toneOut(&ringTone);
+        gPeak = gHeld.load();
+        const std::size_t beforeExport = gHeld;
+        {
+            const RingToneExport ringToneExport(*melody, options, config);
+            EXPECT_EQ(ringToneExport.Write(toneOut, {}, &problem), ExportResult::kDone) << problem;
+        }
+        r.ringTonePeakBytes = std::max(r.ringTonePeakBytes, gPeak - beforeExport);
+        if (options.format == audiofile::AudioFormat::kFlac) r.ringToneBytes = ringTone.size();
+    }
     return r;
 }
 
@@ -130,6 +152,11 @@ TEST(RenderMemory, DoesNotGrowWithHowLongTheMelodySounds) {
     EXPECT_LE(long_.peakBytes, std::size_t(1) << 20);
     EXPECT_LE(brief.largestBlock, midi::kRenderBlockFrames);
     EXPECT_LE(long_.largestBlock, midi::kRenderBlockFrames);
+
+    // A ring tone renders twice and encodes: still block by block.
+    ASSERT_GT(long_.ringToneBytes, 8 * brief.ringToneBytes);
+    EXPECT_LE(long_.ringTonePeakBytes, brief.ringTonePeakBytes + 64 * 1024) << "brief: " << brief.ringTonePeakBytes;
+    EXPECT_LE(long_.ringTonePeakBytes, std::size_t(1) << 20);
 }
 
 } // namespace

@@ -29,6 +29,8 @@ TEST(StreamBuffer, HeaderAndRecordsForEachVoice) {
         {1, 0x00C0}, // Piano: program 0
         {2, 0x10C0}, // Guitar: program 16
         {3, 0x28C0}, // String: program 40
+        {4, 0x50C0}, // Buzzer: program 80, square lead
+        {5, 0x51C0}, // Phone: program 81, sawtooth lead
         {7, 0x10C0}, // anything else: program 16
         {-1, 0x10C0},
     };
@@ -55,6 +57,61 @@ TEST(StreamBuffer, HeaderAndRecordsForEachVoice) {
     }
 }
 
+// The words of the records in the buffer, callback flags left out.
+std::vector<std::uint32_t> RecordWords(const StreamBuffer& b) {
+    std::vector<std::uint32_t> words;
+    for (std::size_t at = kStreamHeaderBytes; at + 4 <= b.length; at += 4)
+        words.push_back((b.bytes[at] | b.bytes[at + 1] << 8 | b.bytes[at + 2] << 16 | std::uint32_t(b.bytes[at + 3]) << 24) &
+                        ~0x40000000u);
+    return words;
+}
+
+TEST(StreamBuffer, BuzzerAndPhoneStrikeEqualNotesApart) {
+    auto melody = test::NewMelody();
+    melody->ticksPerQuarter = 120;
+    // Two equal notes, a rest, the same note again after the rest, a short
+    // note and its equal, and a note too short to give anything up.
+    test::SetRecords(*melody, {{72, 120}, {72, 120}, {-1, 60}, {72, 120}, {74, 8}, {74, 3}, {74, 120}});
+    const auto record = [](std::uint32_t delta, int key, std::uint32_t ticks) {
+        return std::vector<std::uint32_t>{delta, 0, key < 0 ? 0u : std::uint32_t(key) * 256 + 0x7F0090, ticks, 0,
+                                          key < 0 ? 0u : std::uint32_t(key) * 256 + 0x90};
+    };
+    const auto words = [](std::initializer_list<std::vector<std::uint32_t>> records) {
+        std::vector<std::uint32_t> all;
+        for (const auto& r : records) all.insert(all.end(), r.begin(), r.end());
+        return all;
+    };
+    const auto untouched = words({record(0, 72, 120), record(0, 72, 120), record(0, -1, 60), record(0, 72, 120),
+                                  record(0, 74, 8), record(0, 74, 3), record(0, 74, 120)});
+    struct Case {
+        int voice;
+        float tempo; // µs per quarter
+        std::vector<std::uint32_t> records;
+    };
+    const Case cases[] = {
+        {0, 500000, untouched}, {1, 500000, untouched}, {2, 500000, untouched}, {3, 500000, untouched},
+        {9, 500000, untouched},
+        // 40 ms at 500000 µs a quarter: 9.6 ticks; a quarter of 8 ticks: 2.
+        {4, 500000,
+         words({record(0, 72, 110), record(10, 72, 120), record(0, -1, 60), record(0, 72, 120), record(0, 74, 6),
+                record(2, 74, 3), record(0, 74, 120)})},
+        {5, 500000,
+         words({record(0, 72, 110), record(10, 72, 120), record(0, -1, 60), record(0, 72, 120), record(0, 74, 6),
+                record(2, 74, 3), record(0, 74, 120)})},
+        // Twice as fast: 19.2 ticks.
+        {4, 250000,
+         words({record(0, 72, 101), record(19, 72, 120), record(0, -1, 60), record(0, 72, 120), record(0, 74, 6),
+                record(2, 74, 3), record(0, 74, 120)})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voice);
+        SCOPED_TRACE(c.tempo);
+        melody->voice = c.voice;
+        melody->SetTempo(c.tempo);
+        EXPECT_EQ(RecordWords(BuildStreamBuffer(*melody)), c.records);
+    }
+}
+
 TEST(StreamBuffer, HoldsAtMost4998Records) {
     struct Case {
         int lastIndex;
@@ -74,8 +131,9 @@ TEST(StreamBuffer, HoldsAtMost4998Records) {
 
 TEST(StreamBuffer, VoiceNamesAndTempo) {
     for (const auto& [text, voice] : std::vector<std::pair<std::string, std::optional<int>>>{
-             {"ring", 0}, {"Piano", 1}, {"GUITAR", 2}, {"string", 3}, {"3", 3}, {"0", 0},
-             {"4", std::nullopt}, {"", std::nullopt}, {"strings", std::nullopt}, {"-1", std::nullopt}})
+             {"ring", 0}, {"Piano", 1}, {"GUITAR", 2}, {"string", 3}, {"3", 3}, {"0", 0}, {"buzzer", 4},
+             {"Phone", 5}, {"5", 5}, {"6", std::nullopt}, {"", std::nullopt}, {"strings", std::nullopt},
+             {"-1", std::nullopt}})
         EXPECT_EQ(ParseVoice(text), voice) << text;
 
     EXPECT_EQ(StreamTempo(500000.0f), 500000u);
