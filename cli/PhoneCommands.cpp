@@ -79,8 +79,7 @@ int RunTokens(Args& args) {
     const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
     MfcMidiFile& m = ConvertedMelody(input, phone, width);
-    phones::convertForStyle(m);
-    WriteJsonArray(std::cout, m.keyTokens, [](std::ostream& o, const std::string& s) { WriteJsonString(o, s); });
+    WriteJsonArray(std::cout, phones::KeyPressesFor(m), [](std::ostream& o, const std::string& s) { WriteJsonString(o, s); });
     std::cout << '\n';
     return kExitOk;
 }

@@ -240,7 +240,7 @@ TEST(KeyPressText, UsesTheStylesOwnConverter) {
         m->phoneStyle = style;
         const std::string text = phones::KeyPressText(*m);
         std::string expected;
-        phones::StyleFor(style).convert(*m);
+        Store(phones::StyleFor(style).convert, *m);
         for (const auto& keys : m->keyTokens)
             if (!keys.empty()) expected += keys + " ";
         EXPECT_EQ(text, expected) << style;
