@@ -125,8 +125,8 @@ KeyPresses convertSony(const MfcMidiFile& melody) {
 
 // Panasonica GD92/GD93: a note key pressed n times ("1(2)") picks natural or
 // sharp in one of three octaves; ">" moves the cursor on so the same key can
-// start the next note; "#" lengthens and "*" shortens the note. The editor's
-// glyphs are left alone.
+// start the next note; "#" lengthens and "*" shortens the note. Storing its
+// key presses leaves the editor's glyphs alone (the phone table's clearsGlyphs).
 KeyPresses convertPanasonicGD92(const MfcMidiFile& melody) {
     KeyPresses cells;
     int previousDegree = -1; // the key of the previous note or rest; none yet

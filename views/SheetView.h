@@ -39,7 +39,8 @@ public:
 
     std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
-    // Converts the melody and draws the sheet afresh, the box on the first cell.
+    // Stores the melody's key presses and draws the sheet afresh, the box on the
+    // first cell.
     void refresh();
 
     // The sheet as drawn (not scrolled), the height the last drawing returned
