@@ -358,9 +358,7 @@ void CMainFrame::onExportRtttl() {
     const float tempo = melody_.Tempo();
     RtttlExportDialog dialog(melody_, this);
     dialog.exec();
-    // Building the text took the notation apart; put it back. The speed
-    // choice stays: an imported melody played at half speed still is.
-    melody_.LayoutNotation();
+    // The speed choice stays: an imported melody played at half speed still is.
     if (RollView* editor = editorView()) editor->viewport()->update();
     // A tempo chosen with "Change" is the melody's own now: saved and played.
     if (melody_.Tempo() != tempo) document_.setModifiedFlag(true);
@@ -402,8 +400,6 @@ bool CMainFrame::saveMelodyAs(const QString& path) {
     const std::string file = path.toStdString();
     if (savesKeyPressText(path)) {
         const std::string problem = phones::exportKeyPressText(melody_, file);
-        // The conversion took the notation apart; put it back for the editor.
-        if (!sheetMode_) melody_.LayoutNotation();
         if (!problem.empty()) ShowMessage("The key presses could not be saved.\n" + problem, MessageIcon::Error);
         return problem.empty();
     }

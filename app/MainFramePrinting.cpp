@@ -44,8 +44,6 @@ void CMainFrame::onPrintCommand(int id) {
     default:
         return;
     }
-    // The conversion took the notation apart; the editor needs it back.
-    if (!sheetMode_) melody_.LayoutNotation();
 }
 
 } // namespace qv

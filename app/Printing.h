@@ -6,9 +6,8 @@
 //
 // The pages are laid out by views/SheetRendering.h: the sheet as drawn for a
 // 96 dpi screen, mapped from 800 x 560 onto the page; 51 rows a page, further
-// rows on further pages with their own heading. Every function converts the
-// melody (the caller lays the editor's notation out again when it needs it)
-// and reports a printer that cannot print in a message box.
+// rows on further pages with their own heading. Every function only reads the
+// melody, and reports a printer that cannot print in a message box.
 // User-interface thread only.
 
 #include <QObject>

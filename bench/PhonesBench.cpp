@@ -31,8 +31,8 @@ void BM_Convert(benchmark::State& state) {
     const qv::phones::PhoneStyle& style = qv::phones::StyleFor(int(state.range(0)));
     state.SetLabel(std::string(style.name));
     for (auto _ : state) {
-        style.convert(*m);
-        benchmark::DoNotOptimize(m->keyTokens.data());
+        const qv::phones::KeyPresses keys = style.convert(*m);
+        benchmark::DoNotOptimize(keys.data());
     }
     state.SetItemsProcessed(state.iterations() * qv::MfcMidiFile::kMaxRecords);
 }

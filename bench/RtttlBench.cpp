@@ -41,7 +41,7 @@ void BM_BuildRtttlText(benchmark::State& state) {
         state.SkipWithError("the benchmark tone does not read");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(qv::formats::BuildRtttlText(*m, "Benchmark"));
+    for (auto _ : state) benchmark::DoNotOptimize(qv::formats::BuildRtttlText(*m, "Benchmark").text);
     state.SetItemsProcessed(state.iterations() * kNotes);
 }
 BENCHMARK(BM_BuildRtttlText)->Unit(benchmark::kMicrosecond);

@@ -22,7 +22,7 @@ int RunRtttl(Args& args) {
     MfcMidiFile& m = LoadTheMelody(input, kDefaultViewWidth);
     if (bpm && !formats::ChangeRtttlTempo(m, *bpm))
         throw UsageError("--bpm wants a whole number of beats per minute above 0, not '" + *bpm + "'");
-    const std::string text = formats::BuildRtttlText(m, name);
+    const std::string text = formats::BuildRtttlText(m, name).text;
     if (output) WriteOutputFile(*output, text);
     else std::cout << text << '\n';
     return kExitOk;

@@ -54,8 +54,8 @@ SheetFormat SheetFormatOf(const std::string& path) {
     throw UsageError("cannot draw the sheet as '" + path + "': the file must end in .svg, .png or .pdf");
 }
 
-// Loads INPUT for the chosen phone and converts it.
-MfcMidiFile& ConvertedMelody(const MelodyInput& input, int phone, int width) {
+// Loads INPUT, laid out width pixels wide, with the chosen phone style.
+const MfcMidiFile& MelodyForPhone(const MelodyInput& input, int phone, int width) {
     MfcMidiFile& m = LoadTheMelody(input, width);
     m.phoneStyle = phone;
     return m;
@@ -78,9 +78,9 @@ int RunTokens(Args& args) {
     const int width = args.TakeInt("--width", kDefaultViewWidth, 0, kMaxViewWidth);
     const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
-    MfcMidiFile& m = ConvertedMelody(input, phone, width);
-    phones::convertForStyle(m);
-    WriteJsonArray(std::cout, m.keyTokens, [](std::ostream& o, const std::string& s) { WriteJsonString(o, s); });
+    const MfcMidiFile& m = MelodyForPhone(input, phone, width);
+    WriteJsonArray(std::cout, phones::KeyPressesFor(m),
+                   [](std::ostream& o, const std::string& s) { WriteJsonString(o, s); });
     std::cout << '\n';
     return kExitOk;
 }
@@ -90,7 +90,7 @@ int RunKeys(Args& args) {
     const auto output = args.TakeValue("-o", "--output");
     const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
-    MfcMidiFile& m = ConvertedMelody(input, phone, kDefaultViewWidth);
+    const MfcMidiFile& m = MelodyForPhone(input, phone, kDefaultViewWidth);
     if (output) {
         if (std::string problem = phones::exportKeyPressText(m, *output); !problem.empty()) throw Failure(problem);
     } else {
@@ -106,17 +106,19 @@ int RunSheet(Args& args) {
     const SheetFormat format = SheetFormatOf(output);
     const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
-    MfcMidiFile& m = ConvertedMelody(input, phone, width);
+    const MfcMidiFile& m = MelodyForPhone(input, phone, width);
 
     switch (format) {
     case SheetFormat::kSvg: {
         // The sheet's height is known once it is drawn: measure, then draw for
         // real on white paper, as the sheet view does.
+        phones::SheetOptions options;
+        options.viewWidth = width;
         gdi::RecordingDC measure;
-        const int height = phones::drawInstructionSheet(m, measure);
+        const int height = phones::drawInstructionSheet(m, measure, options);
         gdi::SvgDC dc(width, height);
         dc.FillRect({0, 0, width, height}, gdi::kWhite);
-        phones::drawInstructionSheet(m, dc);
+        phones::drawInstructionSheet(m, dc, options);
         WriteOutputFile(output, dc.svg());
         break;
     }
@@ -137,7 +139,7 @@ int RunPrint(Args& args) {
     if (ExtensionOf(output) != ".pdf") throw UsageError("prints to PDF only: '" + output + "' must end in .pdf");
     const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
-    MfcMidiFile& m = ConvertedMelody(input, phone, width);
+    const MfcMidiFile& m = MelodyForPhone(input, phone, width);
     WriteOutputFile(output, PrintedSheetPdf(m));
     return kExitOk;
 }

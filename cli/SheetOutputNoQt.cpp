@@ -13,8 +13,8 @@ namespace {
 
 } // namespace
 
-std::string SheetPng(MfcMidiFile&) { CannotDraw("PNG"); }
-std::string SheetPdf(MfcMidiFile&) { CannotDraw("PDF"); }
-std::string PrintedSheetPdf(MfcMidiFile&) { CannotDraw("PDF"); }
+std::string SheetPng(const MfcMidiFile&) { CannotDraw("PNG"); }
+std::string SheetPdf(const MfcMidiFile&) { CannotDraw("PDF"); }
+std::string PrintedSheetPdf(const MfcMidiFile&) { CannotDraw("PDF"); }
 
 } // namespace qv::cli

@@ -62,7 +62,7 @@ std::string Bytes(const QBuffer& buffer) { return std::string(buffer.data().cons
 
 } // namespace
 
-std::string SheetPng(MfcMidiFile& melody) {
+std::string SheetPng(const MfcMidiFile& melody) {
     const GuiSession session;
     const QImage image = RenderSheetImage(melody, true);
     if (image.isNull()) throw Failure("the sheet is too large to draw as a picture");
@@ -72,7 +72,7 @@ std::string SheetPng(MfcMidiFile& melody) {
     return Bytes(png);
 }
 
-std::string SheetPdf(MfcMidiFile& melody) {
+std::string SheetPdf(const MfcMidiFile& melody) {
     const GuiSession session;
     gdi::RecordingDC measure;
     const int width = std::max(1, int(melody.viewWidth));
@@ -98,7 +98,7 @@ std::string SheetPdf(MfcMidiFile& melody) {
     return Bytes(pdf);
 }
 
-std::string PrintedSheetPdf(MfcMidiFile& melody) {
+std::string PrintedSheetPdf(const MfcMidiFile& melody) {
     const GuiSession session;
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);

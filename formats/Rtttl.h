@@ -1,7 +1,7 @@
 #pragma once
 // RTTTL, the ring-tone text "name:d=4,o=6,b=112:8C,D7,4p,16E#.," that phones
-// and ring-tone sites exchange: writing the melody as such a text, reading one
-// into the melody, and the tempo choice of the export dialog.
+// and ring-tone sites exchange: writing the melody as such a text (read-only),
+// reading one into the melody, and the tempo choice of the export dialog.
 //
 // The melody's base octave stands for RTTTL octave 6: a written note carries
 // "7" one octave above it, "5" one octave below, nothing in it. Durations in
@@ -41,19 +41,22 @@ constexpr std::size_t kMaxRtttlFileSize = std::size_t(1) << 20;
 // What the import dialog shows for every parse failure.
 constexpr std::string_view kRtttlReadError = "Error in reading RTTTL header!";
 
+// An exported text and where its tempo stands in kRtttlTempos.
+struct RtttlText {
+    std::string text;
+    // The written tempo's position in kRtttlTempos, or
+    // kRtttlUnlistedTempoIndex when it is not in the table.
+    int tempoIndex = kRtttlUnlistedTempoIndex;
+};
+
 // The melody as an RTTTL text: the name unaltered, the header
 // ":d=4,o=6,b=<bpm>:", then one token and a comma per note that has a note
 // value (shorter notes and the blank placeholder of an empty melody are left
 // out). The bpm is 60000000 / tempo rounded down to kRtttlTempos; a tempo the
 // table does not bracket is written as computed. A tempo of 0 or less (or not
 // a number) is taken as the default 500000 microseconds per quarter.
-//
-// Sets m.tempoIndex to the written tempo's position in kRtttlTempos
-// (kRtttlUnlistedTempoIndex when it is not in the table). When the melody has
-// notes, empties m.keyTokens and m.glyphs; the caller lays the notation out
-// again afterwards. Also leaves durationClass and beats as its last
-// ClassifyDuration set them.
-std::string BuildRtttlText(MfcMidiFile& m, std::string_view name);
+// The melody is only read.
+RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name);
 
 // The export dialog's "Change": bpmText (blanks around it allowed) read as a
 // decimal integer b in 1..kRtttlMaxBeats sets the tempo to 60000000 / b

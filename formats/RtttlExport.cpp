@@ -48,7 +48,7 @@ std::string_view Trim(std::string_view s) {
 
 } // namespace
 
-std::string BuildRtttlText(MfcMidiFile& m, std::string_view name) {
+RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name) {
     long long bpm = BeatsPerMinute(m.Tempo());
     int index = kRtttlUnlistedTempoIndex;
     for (int i = 0; i < kRtttlUnlistedTempoIndex; ++i) {
@@ -58,25 +58,24 @@ std::string BuildRtttlText(MfcMidiFile& m, std::string_view name) {
             break;
         }
     }
-    m.tempoIndex = index;
-
-    std::string text(name);
+    RtttlText result;
+    result.tempoIndex = index;
+    std::string& text = result.text;
+    text = name;
     text += ":d=4,o=6,b=";
     text += std::to_string(bpm);
     text += ':';
-    if (m.notes.IsEmpty()) return text;
+    if (m.notes.IsEmpty()) return result;
 
-    m.keyTokens.clear();
-    m.glyphs.RemoveAll();
     text.reserve(text.size() + std::size_t(m.notes.GetCount()) * 6);
     for (const Note& note : m.notes) {
         if (note.degree < kRestDegree || note.degree >= kBlankDegree) continue;
-        m.ClassifyDuration(note.duration);
-        if (m.durationClass == -1) continue;
-        text += DurationNumber(m.durationClass, m.beats);
+        const MfcMidiFile::NoteValue value = m.ValueOf(note.duration);
+        if (value.cls == -1) continue;
+        text += DurationNumber(value.cls, value.beats);
         text += kLetters[std::size_t(note.degree)];
         if (note.sharp) text += '#';
-        if (IsDottedClass(m.durationClass)) text += '.';
+        if (IsDottedClass(value.cls)) text += '.';
         if (note.degree != kRestDegree) {
             // Only the direction counts: two octaves up is still "7".
             if (note.octave > m.baseOctave) text += '7';
@@ -84,7 +83,7 @@ std::string BuildRtttlText(MfcMidiFile& m, std::string_view name) {
         }
         text += ',';
     }
-    return text;
+    return result;
 }
 
 bool ChangeRtttlTempo(MfcMidiFile& m, std::string_view bpmText) {

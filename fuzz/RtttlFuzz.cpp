@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (m.positions.size() != std::size_t(m.notes.GetCount())) std::abort();
     if (m.ticksPerQuarter < 1 || !(m.Tempo() >= 1.0f)) std::abort();
 
-    const std::string exported = qv::formats::BuildRtttlText(m, "fuzz");
+    const std::string exported = qv::formats::BuildRtttlText(m, "fuzz").text;
     if (exported.back() != ':' && qv::formats::ParseRtttl(m, exported, &problem) != qv::formats::RtttlResult::Ok)
         std::abort();
     return 0;

@@ -79,6 +79,13 @@ public:
     // whole quarters (beats, at most 4). Returns 1 when the value is shown,
     // 0 when it is shorter than a thirty-second (durationClass -1).
     int ClassifyDuration(int duration);
+    // The same classification without storing it: for readers that take the
+    // melody read-only. cls is -1 (beats then 1) when the value is not shown.
+    struct NoteValue {
+        int cls = -1;
+        int beats = 1;
+    };
+    NoteValue ValueOf(int duration) const;
     // Rebuilds positions from glyphs; the last step of the layout.
     void BuildNotePositions();
     // Paints glyphs on a black background.

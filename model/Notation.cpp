@@ -45,24 +45,27 @@ constexpr int kSurfaceHeight = 4000;
 
 } // namespace
 
-int MfcMidiFile::ClassifyDuration(int duration) {
+MfcMidiFile::NoteValue MfcMidiFile::ValueOf(int duration) const {
     const double quarter = ticksPerQuarter;
     // No time base, or no length: nothing to show.
-    if (quarter <= 0.0 || duration <= 0) {
-        durationClass = -1;
-        return 0;
-    }
+    if (quarter <= 0.0 || duration <= 0) return {};
     for (int i = 0; i < 4; ++i) {
         double r = duration / (quarter / double(1 << i));
         if (r - std::trunc(r) > kRoundUpAbove) r = std::ceil(r);
         const double whole = std::trunc(r);
         if (whole == 0.0) continue;
-        durationClass = r - whole < 0.5 ? kPlainClass[i] : kDottedClass[i];
-        beats = whole >= kMaxBeats ? kMaxBeats : int(whole);
-        return 1;
+        return {r - whole < 0.5 ? kPlainClass[i] : kDottedClass[i], whole >= kMaxBeats ? kMaxBeats : int(whole)};
     }
-    durationClass = -1;
-    return 0;
+    return {};
+}
+
+int MfcMidiFile::ClassifyDuration(int duration) {
+    const NoteValue value = ValueOf(duration);
+    durationClass = value.cls;
+    // beats keeps its old value when the note is not shown.
+    if (value.cls == -1) return 0;
+    beats = value.beats;
+    return 1;
 }
 
 void MfcMidiFile::StartLine(int& x, int& y, int count) {

@@ -1,19 +1,16 @@
 #pragma once
-// The steps every phone converter shares. A converter turns the melody's notes
-// into the key presses one phone's built-in composer needs, one string per
-// instruction-sheet cell, in melody.keyTokens. Empty strings are legal and are
-// skipped by every reader; blanks inside strings belong to them.
+// The steps every phone converter shares. A converter reads the melody and
+// returns the key presses one phone's built-in composer needs, one string per
+// instruction-sheet cell; it changes nothing in the melody. Empty strings are
+// legal and are skipped by every reader; blanks inside strings belong to them.
 //
-// A converter:
-//   1. returns at once, leaving the old sequence, when there are no notes;
-//   2. empties the sequence (and, for most phones, the glyph list, which the
-//      editor's next layout rebuilds);
-//   3. starts its phone state afresh;
-//   4. walks the notes in order, skipping those too short to show (duration
-//      class -1) and the blank placeholder of an empty melody: neither writes
-//      anything nor changes the phone's state.
+// A converter starts its phone state afresh and walks the notes in order,
+// skipping those too short to show (duration class -1) and the blank
+// placeholder of an empty melody: neither writes anything nor changes the
+// phone's state. A melody without notes gives no key presses.
 
 #include "model/MfcMidiFile.h"
+#include "phones/Converters.h"
 
 #include <algorithm>
 #include <string>
@@ -34,17 +31,14 @@ struct ShownNote {
     bool isDotted() const { return cls % 3 == 0; }
 };
 
-// Steps 1 and 2. Returns false when there is nothing to convert.
-bool BeginConversion(MfcMidiFile& melody, bool clearGlyphs);
-
-// Step 4: calls visit(const ShownNote&) for every note that has a note value.
+// Calls visit(const ShownNote&) for every note that has a note value.
 template <typename Visit>
-void ForEachShownNote(MfcMidiFile& melody, Visit visit) {
+void ForEachShownNote(const MfcMidiFile& melody, Visit visit) {
     for (const Note& note : melody.notes) {
         if (note.degree == kBlankDegree) continue;
-        melody.ClassifyDuration(note.duration);
-        if (melody.durationClass == -1) continue;
-        visit(ShownNote{note.degree, note.octave, note.sharp == 1, melody.durationClass, melody.beats});
+        const MfcMidiFile::NoteValue value = melody.ValueOf(note.duration);
+        if (value.cls == -1) continue;
+        visit(ShownNote{note.degree, note.octave, note.sharp == 1, value.cls, value.beats});
     }
 }
 
@@ -65,8 +59,8 @@ inline int OctaveSide(const MfcMidiFile& melody, int octave) {
     return octave > melody.baseOctave ? 1 : octave < melody.baseOctave ? -1 : 0;
 }
 
-inline void Append(MfcMidiFile& melody, std::string_view keys) { melody.keyTokens.emplace_back(keys); }
-inline void Append(MfcMidiFile& melody, const char* keys) { melody.keyTokens.emplace_back(keys); }
-inline void Append(MfcMidiFile& melody, std::string&& keys) { melody.keyTokens.push_back(std::move(keys)); }
+inline void Append(KeyPresses& cells, std::string_view keys) { cells.emplace_back(keys); }
+inline void Append(KeyPresses& cells, const char* keys) { cells.emplace_back(keys); }
+inline void Append(KeyPresses& cells, std::string&& keys) { cells.push_back(std::move(keys)); }
 
 } // namespace qv::phones

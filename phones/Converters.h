@@ -1,7 +1,12 @@
 #pragma once
 // One converter per phone model. Each reads the melody (notes, baseOctave,
-// octaveLean, ticksPerQuarter) and replaces melody.keyTokens. They are called
-// through convertForStyle, which picks one by the melody's phone style.
+// octaveLean, ticksPerQuarter) and returns its key presses, one string per
+// instruction-sheet cell; none changes the melody. KeyPressesFor picks one by
+// the melody's phone style; StoreKeyPresses is the one place that writes the
+// result into the melody.
+
+#include <string>
+#include <vector>
 
 namespace qv {
 class MfcMidiFile;
@@ -9,32 +14,43 @@ class MfcMidiFile;
 
 namespace qv::phones {
 
-// Runs the converter of melody.phoneStyle; a style outside 0..19 is Nokia.
-void convertForStyle(MfcMidiFile& melody);
+// Key groups in sheet order. Empty strings are legal and take no cell; blanks
+// inside a string belong to it.
+using KeyPresses = std::vector<std::string>;
 
-void convertEricsson(MfcMidiFile& melody);
-void convertNokia(MfcMidiFile& melody);
+// The key presses the melody stands for now: its phone style's converter run
+// on its notes (a style outside 0..19 is Nokia). A melody without notes has
+// nothing to convert and gives the key presses stored last (melody.keyTokens).
+KeyPresses KeyPressesFor(const MfcMidiFile& melody);
 
-void convertMotorolaL2000i(MfcMidiFile& melody);
-void convertMotorolaV8088(MfcMidiFile& melody);
-void convertMotorolaT189(MfcMidiFile& melody);
-void convertMotorolaV66(MfcMidiFile& melody);
-void convertMotorolaT191(MfcMidiFile& melody);
-void convertMotorolaV120t(MfcMidiFile& melody);
+// Stores KeyPressesFor in melody.keyTokens and, for the phone styles whose
+// table row says so, empties melody.glyphs (the editor's next layout rebuilds
+// them). A melody without notes keeps both as they are.
+void StoreKeyPresses(MfcMidiFile& melody);
 
-void convertSiemensS35i(MfcMidiFile& melody);
-void convertSiemensC35i(MfcMidiFile& melody);
-void convertSiemensS40(MfcMidiFile& melody);
-void convertSiemensS45(MfcMidiFile& melody);
+KeyPresses convertEricsson(const MfcMidiFile& melody);
+KeyPresses convertNokia(const MfcMidiFile& melody);
 
-void convertSamsungSGH2488(MfcMidiFile& melody);
-void convertSamsungN105(MfcMidiFile& melody);
-void convertSamsungA400(MfcMidiFile& melody);
-void convertAlcatelT300(MfcMidiFile& melody);
-void convertAlcatelT501(MfcMidiFile& melody);
+KeyPresses convertMotorolaL2000i(const MfcMidiFile& melody);
+KeyPresses convertMotorolaV8088(const MfcMidiFile& melody);
+KeyPresses convertMotorolaT189(const MfcMidiFile& melody);
+KeyPresses convertMotorolaV66(const MfcMidiFile& melody);
+KeyPresses convertMotorolaT191(const MfcMidiFile& melody);
+KeyPresses convertMotorolaV120t(const MfcMidiFile& melody);
 
-void convertSony(MfcMidiFile& melody);
-void convertPanasonicGD92(MfcMidiFile& melody);
-void convertSendo(MfcMidiFile& melody);
+KeyPresses convertSiemensS35i(const MfcMidiFile& melody);
+KeyPresses convertSiemensC35i(const MfcMidiFile& melody);
+KeyPresses convertSiemensS40(const MfcMidiFile& melody);
+KeyPresses convertSiemensS45(const MfcMidiFile& melody);
+
+KeyPresses convertSamsungSGH2488(const MfcMidiFile& melody);
+KeyPresses convertSamsungN105(const MfcMidiFile& melody);
+KeyPresses convertSamsungA400(const MfcMidiFile& melody);
+KeyPresses convertAlcatelT300(const MfcMidiFile& melody);
+KeyPresses convertAlcatelT501(const MfcMidiFile& melody);
+
+KeyPresses convertSony(const MfcMidiFile& melody);
+KeyPresses convertPanasonicGD92(const MfcMidiFile& melody);
+KeyPresses convertSendo(const MfcMidiFile& melody);
 
 } // namespace qv::phones

@@ -7,8 +7,8 @@
 
 namespace qv::phones {
 
-void convertEricsson(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses convertEricsson(const MfcMidiFile& melody) {
+    KeyPresses cells;
 
     ForEachShownNote(melody, [&](const ShownNote& n) {
         // Which octave counts as the upper one follows where most notes lie.
@@ -18,9 +18,9 @@ void convertEricsson(MfcMidiFile& melody) {
         const std::string_view mark = upper ? " 0 " : "";
         const std::string digit = Digit(n.degree);
         const auto press = [&](std::string_view keys) {
-            Append(melody, keys);
-            Append(melody, sharp);
-            Append(melody, mark);
+            Append(cells, keys);
+            Append(cells, sharp);
+            Append(cells, mark);
         };
 
         switch (LimitClass(n.cls, 4)) {
@@ -44,6 +44,7 @@ void convertEricsson(MfcMidiFile& melody) {
             break;
         }
     });
+    return cells;
 }
 
 } // namespace qv::phones

@@ -61,11 +61,11 @@ void DrawBox(gdi::DeviceContext& dc, int y, int reference) {
 
 } // namespace
 
-int SheetReference(const MfcMidiFile& melody) {
-    return std::max(melody.viewWidth - 130, G::kMinReference);
-}
+int SheetReference(int viewWidth) { return std::max(viewWidth - 130, G::kMinReference); }
 
-int SheetColumns(const MfcMidiFile& melody) { return (SheetReference(melody) - 40) / G::kColumnPitch + 1; }
+int SheetColumns(int viewWidth) { return (SheetReference(viewWidth) - 40) / G::kColumnPitch + 1; }
+
+int SheetColumns(const MfcMidiFile& melody) { return SheetColumns(melody.viewWidth); }
 
 std::string ColumnLabel(int column) {
     std::string label;
@@ -73,8 +73,9 @@ std::string ColumnLabel(int column) {
     return label;
 }
 
-int drawInstructionSheet(MfcMidiFile& melody, gdi::DeviceContext& dc, const SheetOptions& options) {
-    const int reference = SheetReference(melody);
+int drawInstructionSheet(const MfcMidiFile& melody, gdi::DeviceContext& dc, const SheetOptions& options) {
+    const int viewWidth = options.viewWidth != 0 ? options.viewWidth : melody.viewWidth;
+    const int reference = SheetReference(viewWidth);
     const PhoneStyle& style = StyleFor(melody.phoneStyle);
 
     const gdi::ObjectHandle legendFont = dc.CreateFont(SheetFont("Arial Bold", 15, 700, false));
@@ -92,7 +93,7 @@ int drawInstructionSheet(MfcMidiFile& melody, gdi::DeviceContext& dc, const Shee
     const int modelHeight = options.tallScreen ? 35 : 25;
     if (!style.modelLine.empty())
         DrawHeading(dc, style.modelX, kModelY, style.modelLine, modelHeight, titleEnd + modelHeight / 3);
-    convertForStyle(melody);
+    const KeyPresses cells = KeyPressesFor(melody);
     for (const LegendLine& line : style.Legend()) dc.TextOut(reference + line.dx, line.y, line.text);
 
     const int saved = dc.SaveDC();
@@ -104,7 +105,7 @@ int drawInstructionSheet(MfcMidiFile& melody, gdi::DeviceContext& dc, const Shee
     DrawBox(dc, G::kHeaderBoxY, reference);
     if (cellFont != 0) dc.SelectObject(cellFont);
     dc.SetTextColor(kRed);
-    const int columns = SheetColumns(melody);
+    const int columns = SheetColumns(viewWidth);
     for (int i = 0; i < columns; ++i)
         dc.TextOut(G::kFirstCellX + G::kColumnPitch * i, G::kHeaderTextY, ColumnLabel(i));
 
@@ -113,7 +114,7 @@ int drawInstructionSheet(MfcMidiFile& melody, gdi::DeviceContext& dc, const Shee
     int boxY = G::kFirstRowBoxY;
     int count = 0;
     const int firstRow = options.printing ? std::max(options.firstRow, 0) : 0;
-    for (const std::string& keys : melody.keyTokens) {
+    for (const std::string& keys : cells) {
         if (keys.empty()) continue; // empty groups take no cell
         const int row = count / columns;
         if (row < firstRow) {
@@ -146,10 +147,9 @@ int drawInstructionSheet(MfcMidiFile& melody, gdi::DeviceContext& dc, const Shee
     return boxY + 30;
 }
 
-std::string KeyPressText(MfcMidiFile& melody) {
-    convertForStyle(melody);
+std::string KeyPressText(const MfcMidiFile& melody) {
     std::string text;
-    for (const std::string& keys : melody.keyTokens) {
+    for (const std::string& keys : KeyPressesFor(melody)) {
         if (keys.empty()) continue;
         text += keys;
         text += ' ';
@@ -157,7 +157,7 @@ std::string KeyPressText(MfcMidiFile& melody) {
     return text;
 }
 
-std::string exportKeyPressText(MfcMidiFile& melody, const std::string& path) {
+std::string exportKeyPressText(const MfcMidiFile& melody, const std::string& path) {
     const std::string text = KeyPressText(melody);
     return files::WriteAtomically(path, [&](std::ostream& out) {
         out << text;

@@ -1,8 +1,9 @@
 #pragma once
 // The instruction sheet: the phone maker and model, a legend of the key
 // notation and a grid of numbered rows and lettered columns, one key group a
-// cell. And the same key presses as a plain text file. Both convert the
-// melody for its phone style first, so they always match the melody.
+// cell. And the same key presses as a plain text file. Both run the converter
+// of the melody's phone style (phones::KeyPressesFor), so they always match
+// the melody; neither changes it.
 
 #include <string>
 
@@ -39,26 +40,31 @@ struct SheetOptions {
     // Printing only: the first row to print. Rows before it are left out
     // (their numbers are kept by the rows after them).
     int firstRow = 0;
+    // The width in pixels the sheet is laid out for; 0 takes the melody's
+    // viewWidth.
+    int viewWidth = 0;
 };
 
-// R: the sheet's right-hand reference for the melody's view width.
-int SheetReference(const MfcMidiFile& melody);
-// How many columns the grid has at the melody's view width.
+// R: the sheet's right-hand reference for a view width in pixels.
+int SheetReference(int viewWidth);
+// How many columns the grid has at a view width in pixels.
+int SheetColumns(int viewWidth);
+// The same at the melody's view width.
 int SheetColumns(const MfcMidiFile& melody);
 // The label of column i: "A".."Z", then "AA", "AB", ...
 std::string ColumnLabel(int column);
 
-// Converts the melody for its phone style and draws the sheet. Returns the
-// height drawn (the y of the last row box plus 30), or 0 when printing
-// stopped at the page's row limit with rows still to come.
-int drawInstructionSheet(MfcMidiFile& melody, gdi::DeviceContext& dc, const SheetOptions& options = {});
+// Draws the sheet of the melody's key presses. Returns the height drawn (the
+// y of the last row box plus 30), or 0 when printing stopped at the page's row
+// limit with rows still to come.
+int drawInstructionSheet(const MfcMidiFile& melody, gdi::DeviceContext& dc, const SheetOptions& options = {});
 
-// Converts the melody and returns the key-press text: every non-empty key
-// group followed by one blank, on one line.
-std::string KeyPressText(MfcMidiFile& melody);
+// The key-press text: every non-empty key group of the melody's key presses
+// followed by one blank, on one line.
+std::string KeyPressText(const MfcMidiFile& melody);
 
 // Writes KeyPressText to path, replacing the file atomically. Returns an empty
 // string, or what went wrong (naming the file); the old file then stays.
-std::string exportKeyPressText(MfcMidiFile& melody, const std::string& path);
+std::string exportKeyPressText(const MfcMidiFile& melody, const std::string& path);
 
 } // namespace qv::phones

@@ -139,19 +139,20 @@ std::string_view V120tLength(const ShownNote& n) {
 // L2000i: a letter key enters the note ("7" a rest), "0" steps the octave up,
 // "0*2" down and "0*3" sharpens; a length key follows and the right arrow
 // (">") moves on to the next note. Octaves count from the base octave.
-void convertMotorolaL2000i(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/false)) return;
+KeyPresses convertMotorolaL2000i(const MfcMidiFile& melody) {
+    KeyPresses cells;
 
     ForEachShownNote(melody, [&](const ShownNote& n) {
-        Append(melody, kL2000iNotes[std::size_t(n.degree)]);
+        Append(cells, kL2000iNotes[std::size_t(n.degree)]);
         if (!n.isRest()) {
-            Append(melody, n.sharp ? "0*3" : "");
+            Append(cells, n.sharp ? "0*3" : "");
             const int side = OctaveSide(melody, n.octave);
-            Append(melody, side > 0 ? "0" : side == 0 ? "" : "0*2");
+            Append(cells, side > 0 ? "0" : side == 0 ? "" : "0*2");
         }
-        Append(melody, L2000iLength(n));
-        Append(melody, ">");
+        Append(cells, L2000iLength(n));
+        Append(cells, ">");
     });
+    return cells;
 }
 
 // V8088: a digit enters the note ("0" a rest); the volume keys change the
@@ -159,8 +160,8 @@ void convertMotorolaL2000i(MfcMidiFile& melody) {
 // octave, the accidental " 9" and the length digit. The user starts in the
 // middle octave; a sixteenth needing neither octave change nor accidental
 // takes no "*" group.
-void convertMotorolaV8088(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses convertMotorolaV8088(const MfcMidiFile& melody) {
+    KeyPresses cells;
     int previousOctave = melody.baseOctave;
 
     ForEachShownNote(melody, [&](const ShownNote& n) {
@@ -175,31 +176,33 @@ void convertMotorolaV8088(MfcMidiFile& melody) {
         const std::string_view accidental = key.accidental ? " 9" : "";
         const std::string_view length = V8088Length(n);
 
-        Append(melody, key.key);
+        Append(cells, key.key);
         if (length == "2" && accidental.empty() && octaveKeys.empty()) return;
-        Append(melody, "*");
-        Append(melody, octaveKeys);
-        if (!n.isRest()) Append(melody, accidental);
-        Append(melody, length);
+        Append(cells, "*");
+        Append(cells, octaveKeys);
+        if (!n.isRest()) Append(cells, accidental);
+        Append(cells, length);
     });
+    return cells;
 }
 
 // T189: the letter of the note ("R" a rest), " #" to sharpen, "+" or "-" for
 // the octave above or below the base octave, then a length digit. The phone's
 // octaves run from A to G, so A and B of the base octave already take "+".
-void convertMotorolaT189(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses convertMotorolaT189(const MfcMidiFile& melody) {
+    KeyPresses cells;
 
     ForEachShownNote(melody, [&](const ShownNote& n) {
-        Append(melody, kT189Notes[std::size_t(n.degree)]);
+        Append(cells, kT189Notes[std::size_t(n.degree)]);
         std::string_view octaveKeys;
         if (!n.isRest()) {
-            Append(melody, n.sharp ? " #" : "");
+            Append(cells, n.sharp ? " #" : "");
             octaveKeys = T189Octave(ClampedOctave(melody, n.octave) - melody.baseOctave, n.degree);
         }
-        Append(melody, octaveKeys);
-        Append(melody, T189Length(n));
+        Append(cells, octaveKeys);
+        Append(cells, T189Length(n));
     });
+    return cells;
 }
 
 // V66: one cell per note. "1" pressed 1..3 times selects the low, middle or
@@ -207,8 +210,8 @@ void convertMotorolaT189(MfcMidiFile& melody) {
 // sharpens, and "0" pressed 1..3 times selects the length. Octave and length
 // keys are pressed only when they change; the phone starts in the middle
 // octave with the shortest length.
-void convertMotorolaV66(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses convertMotorolaV66(const MfcMidiFile& melody) {
+    KeyPresses cells;
     int previousOctaveLevel = 2;
     int previousLengthLevel = 1;
 
@@ -229,48 +232,51 @@ void convertMotorolaV66(MfcMidiFile& melody) {
             keys.append(std::size_t(lengthLevel), '0');
             previousLengthLevel = lengthLevel;
         }
-        Append(melody, std::move(keys));
+        Append(cells, std::move(keys));
     });
+    return cells;
 }
 
 // T191: the length digit, then "(n)": key 1 pressed n times walks the note
 // list to the note; " #" sharpens; a rest is "0(length)". The middle menu
 // button ("--") moves between notes, so it stands between notes but not
 // after the last.
-void convertMotorolaT191(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses convertMotorolaT191(const MfcMidiFile& melody) {
+    KeyPresses cells;
     bool separatorPending = false;
 
     ForEachShownNote(melody, [&](const ShownNote& n) {
         const int length = T191Length(n);
         if (n.isRest()) {
-            Append(melody, "0(" + std::to_string(std::min(length, kT191LongestRest)) + ")");
+            Append(cells, "0(" + std::to_string(std::min(length, kT191LongestRest)) + ")");
         } else {
             const int steps = ClampedOctave(melody, n.octave) - melody.baseOctave;
             const int presses = kT191Presses[std::size_t(n.degree)] + (steps < 0 ? 7 : steps > 0 ? 12 : 0);
-            Append(melody, std::to_string(length) + "(" + std::to_string(presses) + ")");
-            Append(melody, n.sharp ? " #" : "");
+            Append(cells, std::to_string(length) + "(" + std::to_string(presses) + ")");
+            Append(cells, n.sharp ? " #" : "");
         }
-        Append(melody, kT191Separator);
+        Append(cells, kT191Separator);
         separatorPending = true;
     });
-    if (separatorPending) melody.keyTokens.pop_back();
+    if (separatorPending) cells.pop_back();
+    return cells;
 }
 
 // V120t: "0" then a key pressed n times selects the octave ("00555" the middle
 // one), "#" sharpens, the note name is typed on the multi-tap letter keys
 // ("777" a rest), then a length digit.
-void convertMotorolaV120t(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/false)) return;
+KeyPresses convertMotorolaV120t(const MfcMidiFile& melody) {
+    KeyPresses cells;
 
     ForEachShownNote(melody, [&](const ShownNote& n) {
         if (!n.isRest()) {
-            Append(melody, V120tOctave(OctaveSide(melody, n.octave)));
-            Append(melody, n.sharp ? "#" : "");
+            Append(cells, V120tOctave(OctaveSide(melody, n.octave)));
+            Append(cells, n.sharp ? "#" : "");
         }
-        Append(melody, kV120tNotes[std::size_t(n.degree)]);
-        Append(melody, V120tLength(n));
+        Append(cells, kV120tNotes[std::size_t(n.degree)]);
+        Append(cells, V120tLength(n));
     });
+    return cells;
 }
 
 } // namespace qv::phones

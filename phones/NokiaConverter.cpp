@@ -48,8 +48,8 @@ std::string_view OctaveKeys(int steps) {
 
 } // namespace
 
-void convertNokia(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses convertNokia(const MfcMidiFile& melody) {
+    KeyPresses cells;
     int phoneOctave = melody.baseOctave - 1;
     int previousCode = 8;
 
@@ -61,19 +61,20 @@ void convertNokia(MfcMidiFile& melody) {
 
         if (n.isRest()) {
             // Long rests are written with a leading blank, short ones without.
-            Append(melody, longValue ? " 0" : "0");
-            Append(melody, LengthChangeKeys(previousCode, code));
+            Append(cells, longValue ? " 0" : "0");
+            Append(cells, LengthChangeKeys(previousCode, code));
             return;
         }
         std::string noteKeys = Digit(n.degree);
         if (n.isDotted()) noteKeys += '+';
-        Append(melody, std::move(noteKeys));
-        Append(melody, LengthChangeKeys(previousCode, code));
-        Append(melody, octaveKeys);
-        Append(melody, n.sharp ? " #" : "");
+        Append(cells, std::move(noteKeys));
+        Append(cells, LengthChangeKeys(previousCode, code));
+        Append(cells, octaveKeys);
+        Append(cells, n.sharp ? " #" : "");
         phoneOctave = octave;
         previousCode = code;
     });
+    return cells;
 }
 
 } // namespace qv::phones

@@ -3,18 +3,16 @@
 // instruction sheet, the key-press text, the menus and quavolo-cli all read.
 // A phone style is an index into it; any index outside 0..19 is Nokia.
 
+#include "phones/Converters.h"
+
 #include <array>
 #include <optional>
 #include <span>
 #include <string_view>
 
-namespace qv {
-class MfcMidiFile;
-}
-
 namespace qv::phones {
 
-using Converter = void (*)(MfcMidiFile&);
+using Converter = KeyPresses (*)(const MfcMidiFile&);
 
 // A legend line of the instruction sheet: text at (R + dx, y), where R is the
 // sheet's right-hand reference (view width - 130).
@@ -37,6 +35,8 @@ struct PhoneStyle {
     std::array<LegendLine, 5> legend;
     int legendLines;
     Converter convert;
+    // Whether storing this phone's key presses empties the melody's glyph list.
+    bool clearsGlyphs;
 
     std::span<const LegendLine> Legend() const { return {legend.data(), std::size_t(legendLines)}; }
 };

@@ -105,8 +105,8 @@ constexpr CountedLengthPhone kA400 = {
 // Octave keys by the note's side of the base octave: below, equal, above.
 constexpr std::array<std::string_view, 3> kCountedLengthOctave = {"88", "", "8"};
 
-void ConvertCountedLength(MfcMidiFile& melody, const CountedLengthPhone& phone) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses ConvertCountedLength(const MfcMidiFile& melody, const CountedLengthPhone& phone) {
+    KeyPresses cells;
     ForEachShownNote(melody, [&](const ShownNote& shown) {
         ShownNote n = shown;
         n.cls = LimitClass(n.cls, 6);
@@ -115,18 +115,19 @@ void ConvertCountedLength(MfcMidiFile& melody, const CountedLengthPhone& phone) 
             if (phone.restInOneCell) {
                 std::string keys(">");
                 if (!length.empty()) keys += length.substr(1);
-                Append(melody, std::move(keys));
+                Append(cells, std::move(keys));
             } else {
-                Append(melody, Digit(n.degree));
-                Append(melody, length);
+                Append(cells, Digit(n.degree));
+                Append(cells, length);
             }
             return;
         }
-        Append(melody, Digit(n.degree));
-        Append(melody, n.sharp ? phone.sharp : "");
-        Append(melody, kCountedLengthOctave[std::size_t(OctaveSide(melody, n.octave) + 1)]);
-        Append(melody, length);
+        Append(cells, Digit(n.degree));
+        Append(cells, n.sharp ? phone.sharp : "");
+        Append(cells, kCountedLengthOctave[std::size_t(OctaveSide(melody, n.octave) + 1)]);
+        Append(cells, length);
     });
+    return cells;
 }
 
 // --- Alcatel T300 and T501 ----------------------------------------------
@@ -166,8 +167,8 @@ constexpr GroupTable kT501Groups = {{
 // Every group is digit, octave mark, length key (if any), sharp; rests too.
 // The mark raises the note out of the phone's lower octave: with the melody
 // leaning down the base octave is the upper one, leaning up it is the lower.
-void ConvertAlcatel(MfcMidiFile& melody, std::string_view raiseMark, const GroupTable& table) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses ConvertAlcatel(const MfcMidiFile& melody, std::string_view raiseMark, const GroupTable& table) {
+    KeyPresses cells;
     ForEachShownNote(melody, [&](const ShownNote& n) {
         const bool raised = (melody.octaveLean == -1 && n.octave >= melody.baseOctave) ||
                             (melody.octaveLean == 1 && n.octave > melody.baseOctave);
@@ -175,12 +176,13 @@ void ConvertAlcatel(MfcMidiFile& melody, std::string_view raiseMark, const Group
         const std::string_view sharp = n.sharp ? " #" : "";
         const Groups& groups = table[RowOf(n)];
         for (std::size_t i = 0; i < groups.size; ++i) {
-            Append(melody, Digit(n.degree));
-            Append(melody, mark);
-            if (groups.groups[i].hasLength) Append(melody, groups.groups[i].length);
-            Append(melody, sharp);
+            Append(cells, Digit(n.degree));
+            Append(cells, mark);
+            if (groups.groups[i].hasLength) Append(cells, groups.groups[i].length);
+            Append(cells, sharp);
         }
     });
+    return cells;
 }
 
 } // namespace
@@ -189,39 +191,40 @@ void ConvertAlcatel(MfcMidiFile& melody, std::string_view raiseMark, const Group
 // octave, the count depending on the side of the base octave and on whether
 // the note is C, D or E; "*" pressed a counted number of times sets the
 // length; "#" raises it. Some values are entered as several groups.
-void convertSamsungSGH2488(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses convertSamsungSGH2488(const MfcMidiFile& melody) {
+    KeyPresses cells;
     ForEachShownNote(melody, [&](const ShownNote& n) {
         const Groups& groups = kSgh2488Groups[RowOf(n)];
         const bool low = n.degree < 4;
         const std::string_view octave = kSgh2488Octave[std::size_t(OctaveSide(melody, n.octave) + 1)][low ? 1 : 0];
         for (std::size_t i = 0; i < groups.size; ++i) {
-            Append(melody, Digit(n.degree));
-            if (!n.isRest()) Append(melody, octave);
-            if (groups.groups[i].hasLength) Append(melody, groups.groups[i].length);
-            if (n.sharp) Append(melody, "#");
+            Append(cells, Digit(n.degree));
+            if (!n.isRest()) Append(cells, octave);
+            if (groups.groups[i].hasLength) Append(cells, groups.groups[i].length);
+            if (n.sharp) Append(cells, "#");
         }
     });
+    return cells;
 }
 
 // N105/400, A200/288: the digit enters the note, " #" raises it, "8" moves it
 // an octave up and "88" down, "*" pressed a counted number of times sets its
 // length. Thirty-seconds are entered as sixteenths.
-void convertSamsungN105(MfcMidiFile& melody) { ConvertCountedLength(melody, kN105); }
+KeyPresses convertSamsungN105(const MfcMidiFile& melody) { return ConvertCountedLength(melody, kN105); }
 
 // A400/408, A300/308: as the N105, with " +" raising the note, "<" counted
 // for the length and ">" counted for a rest.
-void convertSamsungA400(MfcMidiFile& melody) { ConvertCountedLength(melody, kA400); }
+KeyPresses convertSamsungA400(const MfcMidiFile& melody) { return ConvertCountedLength(melody, kA400); }
 
 // T300/311/511: the digit enters the note, " * " puts it in the upper octave,
 // key 8 pressed once or twice sets a longer length, " #" raises it. Long
 // values are entered as two groups; the shortest value is an eighth, so
 // shorter notes are left out.
-void convertAlcatelT300(MfcMidiFile& melody) { ConvertAlcatel(melody, " * ", kT300Groups); }
+KeyPresses convertAlcatelT300(const MfcMidiFile& melody) { return ConvertAlcatel(melody, " * ", kT300Groups); }
 
 // T501/T700: the digit enters the note, " + " puts it in the upper octave,
 // "*" pressed a counted number of times sets its length, " #" raises it. The
 // shortest value is a sixteenth: thirty-seconds are left out.
-void convertAlcatelT501(MfcMidiFile& melody) { ConvertAlcatel(melody, " + ", kT501Groups); }
+KeyPresses convertAlcatelT501(const MfcMidiFile& melody) { return ConvertAlcatel(melody, " + ", kT501Groups); }
 
 } // namespace qv::phones

@@ -58,8 +58,8 @@ double RestDoublings(const ShownNote& n) {
     }
 }
 
-void ConvertHalfStep(MfcMidiFile& melody, const HalfStepKeys& keys) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses ConvertHalfStep(const MfcMidiFile& melody, const HalfStepKeys& keys) {
+    KeyPresses cells;
 
     enum class Accidental { NoneYet, Clear, Set };
     int phoneOctave = melody.baseOctave - 1;
@@ -89,7 +89,7 @@ void ConvertHalfStep(MfcMidiFile& melody, const HalfStepKeys& keys) {
         if (n.degree == 3 || n.degree == 7) accidentalKeys = {};
         accidental = n.sharp ? Accidental::Set : Accidental::Clear;
 
-        Append(melody, std::move(noteKeys));
+        Append(cells, std::move(noteKeys));
 
         if (n.cls != previousClass || n.count != previousCount) {
             // r: doublings (log2) from the phone's length to this one; each is
@@ -115,7 +115,7 @@ void ConvertHalfStep(MfcMidiFile& melody, const HalfStepKeys& keys) {
                 presses = -dotChange - 2 * int(std::trunc(r - 0.5));
                 step = keys.shorten;
             }
-            for (int i = 0; i < presses; ++i) Append(melody, step);
+            for (int i = 0; i < presses; ++i) Append(cells, step);
             if (!n.isRest()) {
                 previousClass = n.cls;
                 previousCount = n.count;
@@ -123,10 +123,11 @@ void ConvertHalfStep(MfcMidiFile& melody, const HalfStepKeys& keys) {
         }
 
         if (!n.isRest()) {
-            Append(melody, octaveKeys);
-            Append(melody, accidentalKeys);
+            Append(cells, octaveKeys);
+            Append(cells, accidentalKeys);
         }
     });
+    return cells;
 }
 
 // --- C35i -----------------------------------------------------------------
@@ -168,17 +169,17 @@ std::string_view S40Length(const ShownNote& n) {
 
 // S35i / SL45: digit enters a note, "*" a rest; "+"/"--" step the octave,
 // "9"/"#" set/clear the accidental, "8"/"0" lengthen/shorten by half steps.
-void convertSiemensS35i(MfcMidiFile& melody) { ConvertHalfStep(melody, kS35iKeys); }
+KeyPresses convertSiemensS35i(const MfcMidiFile& melody) { return ConvertHalfStep(melody, kS35iKeys); }
 
 // S45 / ME45: as the S35i, with "+"/"-" for the octave and "+"/"--" for the
 // accidental.
-void convertSiemensS45(MfcMidiFile& melody) { ConvertHalfStep(melody, kS45Keys); }
+KeyPresses convertSiemensS45(const MfcMidiFile& melody) { return ConvertHalfStep(melody, kS45Keys); }
 
 // C35i / M35i: "*" steps the octave up, cyclically over four octaves; the
 // digit ("0" a rest) is followed by its length picked from a list (">1/4");
 // " #" toggles the sharp the phone keeps from the previous note.
-void convertSiemensC35i(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses convertSiemensC35i(const MfcMidiFile& melody) {
+    KeyPresses cells;
     int phoneOctave = melody.baseOctave - 1; // raw, not clamped
     bool phoneSharp = false;
 
@@ -186,37 +187,39 @@ void convertSiemensC35i(MfcMidiFile& melody) {
         std::string noteKeys = Digit(n.degree);
         noteKeys += C35iLength(n);
         if (n.isRest()) {
-            Append(melody, std::move(noteKeys));
+            Append(cells, std::move(noteKeys));
             return;
         }
         const std::string_view octaveKeys = C35iOctave(n.octave - phoneOctave);
         const std::string_view sharpKeys = n.sharp != phoneSharp ? " #" : "";
         phoneOctave = n.octave;
         phoneSharp = n.sharp;
-        Append(melody, octaveKeys);
-        Append(melody, std::move(noteKeys));
-        Append(melody, sharpKeys);
+        Append(cells, octaveKeys);
+        Append(cells, std::move(noteKeys));
+        Append(cells, sharpKeys);
     });
+    return cells;
 }
 
 // S40: digit enters a note, "#" a rest; "(+)"/"(--)" step the octave over
 // three octaves; each "9" lengthens by one step from the sixteenth; "+" raises.
-void convertSiemensS40(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses convertSiemensS40(const MfcMidiFile& melody) {
+    KeyPresses cells;
     int phoneOctave = melody.baseOctave;
 
     ForEachShownNote(melody, [&](const ShownNote& n) {
         if (n.isRest()) {
-            Append(melody, "#");
+            Append(cells, "#");
         } else {
             const int octave = ClampedOctave(melody, n.octave);
-            Append(melody, Digit(n.degree));
-            Append(melody, S40Octave(octave, phoneOctave));
+            Append(cells, Digit(n.degree));
+            Append(cells, S40Octave(octave, phoneOctave));
             phoneOctave = octave;
         }
-        Append(melody, S40Length(n));
-        if (!n.isRest()) Append(melody, n.sharp ? "+" : "");
+        Append(cells, S40Length(n));
+        if (!n.isRest()) Append(cells, n.sharp ? "+" : "");
     });
+    return cells;
 }
 
 } // namespace qv::phones

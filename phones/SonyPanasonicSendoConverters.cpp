@@ -24,26 +24,26 @@ std::string_view SonyLengthKeys(int cls, int count) {
 
 // Sony rests come from the jog dial: "J" opens the rest menu, "0(n)" picks a
 // rest length in it. Long rests are entered as two rests.
-void AppendSonyRest(MfcMidiFile& melody, int cls) {
+void AppendSonyRest(KeyPresses& cells, int cls) {
     switch (cls) {
     case 0:
     case 1:
-        Append(melody, "J");
-        Append(melody, "0(5)");
-        Append(melody, "J");
-        Append(melody, "0(5)");
+        Append(cells, "J");
+        Append(cells, "0(5)");
+        Append(cells, "J");
+        Append(cells, "0(5)");
         break;
     case 2:
     case 3:
-        Append(melody, "J");
-        Append(melody, "0(5)");
+        Append(cells, "J");
+        Append(cells, "0(5)");
         break;
     default:
-        Append(melody, "J");
-        Append(melody, "0(4)");
+        Append(cells, "J");
+        Append(cells, "0(4)");
         break;
     }
-    Append(melody, "");
+    Append(cells, "");
 }
 
 // GD92: each note key cycles through its note in the middle octave, its sharp,
@@ -103,8 +103,8 @@ int SendoShortenPresses(double steps) {
 // Sony: the digit enters a note in the middle octave; pressing it again moves
 // it up an octave, a third time down one. "#" raises it, "*" presses set its
 // length. Rests are picked from the jog dial ("J").
-void convertSony(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses convertSony(const MfcMidiFile& melody) {
+    KeyPresses cells;
 
     ForEachShownNote(melody, [&](const ShownNote& n) {
         const int cls = LimitClass(n.cls, 6);
@@ -112,40 +112,42 @@ void convertSony(MfcMidiFile& melody) {
             const std::string digit = Digit(n.degree);
             const int side = OctaveSide(melody, n.octave);
             const int presses = side > 0 ? 2 : side < 0 ? 3 : 1;
-            for (int i = 0; i < presses; ++i) Append(melody, digit);
+            for (int i = 0; i < presses; ++i) Append(cells, digit);
         }
-        if (n.sharp) Append(melody, "#");
+        if (n.sharp) Append(cells, "#");
         if (n.isRest())
-            AppendSonyRest(melody, cls);
+            AppendSonyRest(cells, cls);
         else
-            Append(melody, SonyLengthKeys(cls, n.count));
+            Append(cells, SonyLengthKeys(cls, n.count));
     });
+    return cells;
 }
 
 // Panasonica GD92/GD93: a note key pressed n times ("1(2)") picks natural or
 // sharp in one of three octaves; ">" moves the cursor on so the same key can
-// start the next note; "#" lengthens and "*" shortens the note. The editor's
-// glyphs are left alone.
-void convertPanasonicGD92(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/false)) return;
+// start the next note; "#" lengthens and "*" shortens the note. Storing its
+// key presses leaves the editor's glyphs alone (the phone table's clearsGlyphs).
+KeyPresses convertPanasonicGD92(const MfcMidiFile& melody) {
+    KeyPresses cells;
     int previousDegree = -1; // the key of the previous note or rest; none yet
 
     ForEachShownNote(melody, [&](const ShownNote& n) {
-        if (n.degree == previousDegree) Append(melody, ">");
+        if (n.degree == previousDegree) Append(cells, ">");
         std::string keys = Digit(n.degree);
         if (!n.isRest()) keys += PanasonicPresses(OctaveSide(melody, n.octave), n.degree, n.sharp);
-        Append(melody, std::move(keys));
-        Append(melody, PanasonicLengthKeys(LimitClass(n.cls, 6), n.count));
+        Append(cells, std::move(keys));
+        Append(cells, PanasonicLengthKeys(LimitClass(n.cls, 6), n.count));
         previousDegree = n.degree;
     });
+    return cells;
 }
 
 // Sendo: the digit enters a note ("8" a rest) in the length of the previous
 // note (a rest's length keys count from a quarter); "*" dots it and each "0"
 // halves it on a cycle of six lengths; "9" presses change its octave; "#"
 // raises it.
-void convertSendo(MfcMidiFile& melody) {
-    if (!BeginConversion(melody, /*clearGlyphs=*/true)) return;
+KeyPresses convertSendo(const MfcMidiFile& melody) {
+    KeyPresses cells;
     int phoneOctave = melody.baseOctave;
     int previousClass = 1;
     int previousCount = 1;
@@ -158,7 +160,7 @@ void convertSendo(MfcMidiFile& melody) {
             octaveKeys = SendoOctaveKeys(octave, phoneOctave);
             phoneOctave = octave;
         }
-        Append(melody, n.isRest() ? std::string("8") : Digit(n.degree));
+        Append(cells, n.isRest() ? std::string("8") : Digit(n.degree));
 
         if (n.cls != previousClass || n.count != previousCount) {
             const double length = SendoLength(n.cls, n.count);
@@ -169,8 +171,8 @@ void convertSendo(MfcMidiFile& melody) {
                 steps = std::log2(length / previousLength);
                 previousLength = length;
             }
-            if (n.isDotted()) Append(melody, "*");
-            for (int k = SendoShortenPresses(steps); k > 0; --k) Append(melody, "0");
+            if (n.isDotted()) Append(cells, "*");
+            for (int k = SendoShortenPresses(steps); k > 0; --k) Append(cells, "0");
             if (!n.isRest()) {
                 previousClass = n.cls;
                 previousCount = n.count;
@@ -178,10 +180,11 @@ void convertSendo(MfcMidiFile& melody) {
         }
 
         if (!n.isRest()) {
-            Append(melody, octaveKeys);
-            Append(melody, n.sharp ? "#" : "");
+            Append(cells, octaveKeys);
+            Append(cells, n.sharp ? "#" : "");
         }
     });
+    return cells;
 }
 
 } // namespace qv::phones

@@ -99,8 +99,11 @@ RtttlExportDialog::RtttlExportDialog(MfcMidiFile& melody, QWidget* parent)
 
 void RtttlExportDialog::showText() {
     const QByteArray name = name_->text().toUtf8();
-    text_->setPlainText(QString::fromUtf8(
-        formats::BuildRtttlText(melody_, std::string_view(name.constData(), std::size_t(name.size())))));
+    const formats::RtttlText rtttl =
+        formats::BuildRtttlText(melody_, std::string_view(name.constData(), std::size_t(name.size())));
+    // The melody remembers where its tempo stands in the table.
+    melody_.tempoIndex = rtttl.tempoIndex;
+    text_->setPlainText(QString::fromStdString(rtttl.text));
 }
 
 void RtttlExportDialog::change() {

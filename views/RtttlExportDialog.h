@@ -1,8 +1,7 @@
 #pragma once
 // The Export RTTTL dialog: the melody as RTTTL text to copy, with the ring
 // tone's name and a tempo from the fixed tempo table that "Change" applies.
-// Building the text takes the melody's notation apart (see
-// formats::BuildRtttlText); whoever runs the dialog lays it out again after.
+// The dialog changes only the melody's tempo ("Change") and tempoIndex.
 
 #include <QDialog>
 

@@ -34,22 +34,6 @@ constexpr int kRightReach = 130;
 // The right end of what the sheet draws at a view width, in logical pixels.
 int SheetRightExtent(int viewWidth) { return std::max(viewWidth - 130, G::kMinReference) + kRightReach; }
 
-// Lays the sheet out at another width for a while; the melody's own width
-// comes back when it ends.
-class ScopedViewWidth {
-public:
-    ScopedViewWidth(MfcMidiFile& melody, int width) : melody_(melody), saved_(melody.viewWidth) {
-        melody_.viewWidth = width;
-    }
-    ~ScopedViewWidth() { melody_.viewWidth = saved_; }
-    ScopedViewWidth(const ScopedViewWidth&) = delete;
-    ScopedViewWidth& operator=(const ScopedViewWidth&) = delete;
-
-private:
-    MfcMidiFile& melody_;
-    int saved_;
-};
-
 } // namespace
 
 bool IsTallScreen() {
@@ -57,7 +41,7 @@ bool IsTallScreen() {
     return !screen || screen->geometry().height() >= kTallScreenHeight;
 }
 
-QImage RenderSheetImage(MfcMidiFile& melody, bool tallScreen) {
+QImage RenderSheetImage(const MfcMidiFile& melody, bool tallScreen) {
     phones::SheetOptions options;
     options.tallScreen = tallScreen;
     // The height is known once the sheet is drawn: measure, then draw.
@@ -97,19 +81,17 @@ PrintLayout LayoutPrintedSheet(int viewWidth, int printableWidth, int printableH
     return layout;
 }
 
-int PrintedPageCount(MfcMidiFile& melody, int viewWidth) {
-    const ScopedViewWidth width(melody, viewWidth);
-    phones::convertForStyle(melody);
-    const auto cells = std::count_if(melody.keyTokens.begin(), melody.keyTokens.end(),
-                                     [](const std::string& keys) { return !keys.empty(); });
-    const long long columns = phones::SheetColumns(melody);
+int PrintedPageCount(const MfcMidiFile& melody, int viewWidth) {
+    const phones::KeyPresses presses = phones::KeyPressesFor(melody);
+    const auto cells =
+        std::count_if(presses.begin(), presses.end(), [](const std::string& keys) { return !keys.empty(); });
+    const long long columns = phones::SheetColumns(viewWidth);
     const long long rows = (cells + columns - 1) / columns;
     return int(std::max(1LL, (rows + G::kRowsPerPage - 1) / G::kRowsPerPage));
 }
 
-int DrawPrintedPages(MfcMidiFile& melody, const PrintLayout& layout, bool tallScreen, int firstPage, int lastPage,
-                     const std::function<gdi::DeviceContext*()>& nextPage) {
-    const ScopedViewWidth width(melody, layout.viewWidth);
+int DrawPrintedPages(const MfcMidiFile& melody, const PrintLayout& layout, bool tallScreen, int firstPage,
+                     int lastPage, const std::function<gdi::DeviceContext*()>& nextPage) {
     if (lastPage < 0) lastPage = INT_MAX / G::kRowsPerPage;
     int drawn = 0;
     for (int page = std::max(firstPage, 0); page <= lastPage; ++page) {
@@ -122,6 +104,7 @@ int DrawPrintedPages(MfcMidiFile& melody, const PrintLayout& layout, bool tallSc
         options.printing = true;
         options.tallScreen = tallScreen;
         options.firstRow = page * G::kRowsPerPage;
+        options.viewWidth = layout.viewWidth;
         const int height = phones::drawInstructionSheet(melody, *dc, options);
         ++drawn;
         if (height != 0) break; // the sheet ended on this page
@@ -129,7 +112,8 @@ int DrawPrintedPages(MfcMidiFile& melody, const PrintLayout& layout, bool tallSc
     return drawn;
 }
 
-int PrintInstructionSheet(MfcMidiFile& melody, QPagedPaintDevice& device, bool tallScreen, int fromPage, int toPage) {
+int PrintInstructionSheet(const MfcMidiFile& melody, QPagedPaintDevice& device, bool tallScreen, int fromPage,
+                          int toPage) {
     const PrintLayout layout = LayoutPrintedSheet(melody.viewWidth, device.width(), device.height(),
                                                   device.logicalDpiX(), device.logicalDpiY());
     const int pages = PrintedPageCount(melody, layout.viewWidth);

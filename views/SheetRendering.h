@@ -1,7 +1,8 @@
 #pragma once
 // The instruction sheet on Qt paint devices: as the screen shows it (an image
 // on white paper) and as it is printed (pages of a printer or a PDF file).
-// The sheet view, the editor's print commands and quavolo-cli share it.
+// The sheet view, the editor's print commands and quavolo-cli share it. All of
+// it only reads the melody; a printed width is passed in, never set on it.
 //
 // A printed page is the sheet as drawn for a 96 dpi screen, mapped from a
 // logical window of 800 x 560 onto a viewport of (dpiX * 800 / 96,
@@ -29,9 +30,8 @@ class DeviceContext;
 bool IsTallScreen();
 
 // The sheet as the screen shows it: melody.viewWidth wide, as high as the
-// sheet drawn, on white. Converts the melody. A null image when it cannot be
-// made (no memory).
-QImage RenderSheetImage(MfcMidiFile& melody, bool tallScreen);
+// sheet drawn, on white. A null image when it cannot be made (no memory).
+QImage RenderSheetImage(const MfcMidiFile& melody, bool tallScreen);
 
 // --- Printing -------------------------------------------------------------
 
@@ -61,22 +61,19 @@ PrintLayout LayoutPrintedSheet(int viewWidth, int printableWidth, int printableH
 int PrintedPageHeight();
 
 // How many pages the sheet takes when laid out viewWidth wide (at least 1).
-// Converts the melody.
-int PrintedPageCount(MfcMidiFile& melody, int viewWidth);
+int PrintedPageCount(const MfcMidiFile& melody, int viewWidth);
 
 // Draws pages firstPage..lastPage (0-based, lastPage -1 for all) of the sheet
 // with the layout. nextPage() gives the device context of each page in turn,
 // or nullptr to stop; the mapping is set here. Returns the pages drawn.
-// melody.viewWidth is back as it was afterwards; the melody's glyph list is
-// left taken apart by the conversion, as after every sheet drawing.
-int DrawPrintedPages(MfcMidiFile& melody, const PrintLayout& layout, bool tallScreen, int firstPage, int lastPage,
-                     const std::function<gdi::DeviceContext*()>& nextPage);
+int DrawPrintedPages(const MfcMidiFile& melody, const PrintLayout& layout, bool tallScreen, int firstPage,
+                     int lastPage, const std::function<gdi::DeviceContext*()>& nextPage);
 
 // Prints the sheet on a printer or PDF writer, pages fromPage..toPage
 // (1-based, 0 for "from the first" / "to the last", as QPrinter numbers them).
 // Returns the pages printed; 0 when nothing could be printed (a printer that
 // cannot be opened, a file that cannot be written, a range past the end).
-int PrintInstructionSheet(MfcMidiFile& melody, QPagedPaintDevice& device, bool tallScreen, int fromPage = 0,
-                          int toPage = 0);
+int PrintInstructionSheet(const MfcMidiFile& melody, QPagedPaintDevice& device, bool tallScreen,
+                          int fromPage = 0, int toPage = 0);
 
 } // namespace qv

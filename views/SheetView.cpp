@@ -1,6 +1,7 @@
 #include "views/SheetView.h"
 
 #include "model/MfcMidiFile.h"
+#include "phones/Converters.h"
 #include "phones/InstructionSheet.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/messages/Messages.h"
@@ -80,9 +81,14 @@ void SheetView::refresh() {
         QImage fresh = qt::MakeSurface(QSize(width, kSurfaceHeight), ratio);
         if (!fresh.isNull()) surface_ = std::move(fresh);
     }
+    // The sheet is the one place that keeps the key presses in the melody
+    // (keyTokens), with the glyph list emptied as the phone table says; the
+    // editor lays its notation out when it comes back.
+    phones::StoreKeyPresses(melody_);
     phones::SheetOptions options;
     options.printing = false;
     options.tallScreen = IsTallScreen();
+    options.viewWidth = melody_.viewWidth;
     const auto draw = [&] {
         surface_.fill(Qt::white);
         QPainter painter(&surface_);
@@ -100,7 +106,7 @@ void SheetView::refresh() {
 
     const auto cells = std::count_if(melody_.keyTokens.begin(), melody_.keyTokens.end(),
                                      [](const std::string& keys) { return !keys.empty(); });
-    columns_ = std::max(1, phones::SheetColumns(melody_));
+    columns_ = std::max(1, phones::SheetColumns(int(melody_.viewWidth)));
     lastRow_ = cells > 0 ? int((cells - 1) / columns_) : 0;
 
     drawBox(kRed);

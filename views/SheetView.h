@@ -7,9 +7,9 @@
 // the keys into the phone; Left and Right step it from cell to cell.
 //
 // The main window sends WM_USER+105 (msg::kRefreshSheet) when the sheet is
-// switched on and when the window is resized while it is shown: the melody is
-// converted again for its phone style and the sheet redrawn, with the box on
-// the first cell. Printing is the main window's (views/SheetRendering.h).
+// switched on and when the window is resized while it is shown: the melody's
+// key presses are stored again for its phone style (phones::StoreKeyPresses)
+// and the sheet redrawn, with the box on the first cell. Printing is the main window's (views/SheetRendering.h).
 // Everything runs on the user-interface thread.
 
 #include "platform/messages/MessageTarget.h"
@@ -39,7 +39,8 @@ public:
 
     std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
-    // Converts the melody and draws the sheet afresh, the box on the first cell.
+    // Stores the melody's key presses and draws the sheet afresh, the box on the
+    // first cell.
     void refresh();
 
     // The sheet as drawn (not scrolled), the height the last drawing returned

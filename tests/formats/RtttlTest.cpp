@@ -58,13 +58,13 @@ TEST(RtttlExport, WritesOneTokenPerNote) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);
         auto m = MelodyOfNotes({c.note});
-        EXPECT_EQ(BuildRtttlText(*m, "ring"), std::string("ring:d=4,o=6,b=112:") + c.token);
+        EXPECT_EQ(BuildRtttlText(*m, "ring").text, std::string("ring:d=4,o=6,b=112:") + c.token);
     }
 }
 
 TEST(RtttlExport, WritesTheNotesInOrderAfterTheNameUnaltered) {
     auto m = MelodyOfNotes({{240, 0, 0, 0}, {120, 1, 7, 0}, {60, 2, 8, 1}, {14, 3, 7, 0}, {30, 7, 6, 0}});
-    EXPECT_EQ(BuildRtttlText(*m, "My tune 2"), "My tune 2:d=4,o=6,b=112:2p,C,8D#7,16B5,");
+    EXPECT_EQ(BuildRtttlText(*m, "My tune 2").text, "My tune 2:d=4,o=6,b=112:2p,C,8D#7,16B5,");
 }
 
 TEST(RtttlExport, RoundsTheTempoDownToTheTable) {
@@ -94,28 +94,27 @@ TEST(RtttlExport, RoundsTheTempoDownToTheTable) {
         SCOPED_TRACE(c.tempo);
         auto m = MelodyOfNotes({{120, 1, 7, 0}});
         m->SetTempo(c.tempo);
-        m->tempoIndex = -5;
-        EXPECT_EQ(BuildRtttlText(*m, "r"), std::string("r:d=4,o=6,b=") + c.bpm + ":C,");
-        EXPECT_EQ(m->tempoIndex, c.tempoIndex);
+        const RtttlText rtttl = BuildRtttlText(*m, "r");
+        EXPECT_EQ(rtttl.text, std::string("r:d=4,o=6,b=") + c.bpm + ":C,");
+        EXPECT_EQ(rtttl.tempoIndex, c.tempoIndex);
         EXPECT_EQ(m->Tempo(), c.tempo) << "the export reads the tempo only";
     }
 }
 
-TEST(RtttlExport, EmptiesKeyTokensAndGlyphsOnlyWhenThereAreNotes) {
-    auto m = NewMelody(); // the blank placeholder note only
-    m->keyTokens = {"1", "2"};
-    ASSERT_FALSE(m->glyphs.IsEmpty());
-    EXPECT_EQ(BuildRtttlText(*m, "ring"), "ring:d=4,o=6,b=112:");
-    EXPECT_TRUE(m->keyTokens.empty());
-    EXPECT_TRUE(m->glyphs.IsEmpty());
-
-    m->notes.RemoveAll();
-    m->keyTokens = {"1"};
-    m->LayoutNotation();
-    m->glyphs.AddTail(AdvNote('1', 0, 0, 1));
-    EXPECT_EQ(BuildRtttlText(*m, "ring"), "ring:d=4,o=6,b=112:");
-    EXPECT_EQ(m->keyTokens.size(), 1u);
-    EXPECT_EQ(m->glyphs.GetCount(), 1);
+TEST(RtttlExport, LeavesTheMelodyAsItWas) {
+    auto placeholder = NewMelody(); // the blank placeholder note only
+    auto notes = MelodyOfNotes({{120, 1, 7, 0}, {60, 2, 8, 1}});
+    notes->LayoutNotation();
+    for (MfcMidiFile* m : {placeholder.get(), notes.get()}) {
+        m->keyTokens = {"1", "2"};
+        ASSERT_FALSE(m->glyphs.IsEmpty());
+        const AdvNoteList glyphs = m->glyphs;
+        const int tempoIndex = m->tempoIndex;
+        BuildRtttlText(*m, "ring");
+        EXPECT_EQ(m->keyTokens, (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(m->glyphs, glyphs);
+        EXPECT_EQ(m->tempoIndex, tempoIndex);
+    }
 }
 
 TEST(RtttlChange, SetsTheTempoOnlyFromAPositiveWholeNumber) {
@@ -150,8 +149,9 @@ TEST(RtttlChange, SetsTheTempoOnlyFromAPositiveWholeNumber) {
 TEST(RtttlChange, TheNextTextCarriesTheChosenTempo) {
     auto m = MelodyOfNotes({{120, 1, 7, 0}});
     ASSERT_TRUE(ChangeRtttlTempo(*m, "125"));
-    EXPECT_EQ(BuildRtttlText(*m, "ring"), "ring:d=4,o=6,b=125:C,");
-    EXPECT_EQ(m->tempoIndex, 14);
+    const RtttlText rtttl = BuildRtttlText(*m, "ring");
+    EXPECT_EQ(rtttl.text, "ring:d=4,o=6,b=125:C,");
+    EXPECT_EQ(rtttl.tempoIndex, 14);
 }
 
 TEST(RtttlTempos, TheTableRisesStrictly) {
@@ -483,7 +483,7 @@ TEST(RtttlRoundTrip, AnExportedMelodyReadsBackTheSame) {
         original->LayoutNotation();
         ASSERT_EQ(original->baseOctave, 7);
 
-        const std::string text = BuildRtttlText(*original, "round");
+        const std::string text = BuildRtttlText(*original, "round").text;
         auto copy = NewMelody();
         std::string problem;
         ASSERT_EQ(ParseRtttl(*copy, text, &problem), RtttlResult::Ok) << problem << "\n" << text;
@@ -493,7 +493,7 @@ TEST(RtttlRoundTrip, AnExportedMelodyReadsBackTheSame) {
         EXPECT_EQ(copy->notes, original->notes);
         EXPECT_EQ(copy->ticksPerQuarter, 112);
         EXPECT_EQ(copy->Tempo(), 535714.0f);
-        EXPECT_EQ(BuildRtttlText(*copy, "round"), text);
+        EXPECT_EQ(BuildRtttlText(*copy, "round").text, text);
     }
 }
 

@@ -44,12 +44,19 @@ inline std::unique_ptr<MfcMidiFile> MelodyOf(const std::vector<N>& notes, Melody
     return m;
 }
 
-// The key-press sequence the converter writes for these notes.
+// The key presses the converter returns for these notes.
 inline std::vector<std::string> Convert(phones::Converter convert, const std::vector<N>& notes,
                                         MelodySetup setup = {}) {
-    auto m = MelodyOf(notes, setup);
-    convert(*m);
-    return m->keyTokens;
+    return convert(*MelodyOf(notes, setup));
+}
+
+// Stores the converter's key presses in the melody as the sheet does: the
+// melody takes the phone style whose converter it is, then
+// phones::StoreKeyPresses (keyTokens, and the glyphs as the table says).
+inline void Store(phones::Converter convert, MfcMidiFile& m) {
+    for (const phones::PhoneStyle& style : phones::AllPhoneStyles())
+        if (style.convert == convert) m.phoneStyle = style.index;
+    phones::StoreKeyPresses(m);
 }
 
 using Tokens = std::vector<std::string>;

@@ -118,11 +118,18 @@ TEST(InstructionSheet, ColumnsFollowTheWidth) {
         SCOPED_TRACE(c.viewWidth);
         auto m = SheetOf(Numbered(c.columns + 1), c.viewWidth);
         EXPECT_EQ(phones::SheetColumns(*m), c.columns);
-        RecordingDC dc;
-        drawInstructionSheet(*m, dc);
-        const auto cells = TextsInColour(dc, kBlue);
-        EXPECT_EQ(cells[std::size_t(c.columns)].y, 130) << "the next cell starts row 1";
-        EXPECT_EQ(cells[std::size_t(c.columns) - 1].y, 111);
+        // A width the options name wins over the melody's own.
+        auto other = SheetOf(Numbered(c.columns + 1), 640);
+        SheetOptions otherWidth;
+        otherWidth.viewWidth = c.viewWidth;
+        for (const auto& [melody, options] :
+             {std::pair{m.get(), SheetOptions{}}, std::pair{other.get(), otherWidth}}) {
+            RecordingDC dc;
+            drawInstructionSheet(*melody, dc, options);
+            const auto cells = TextsInColour(dc, kBlue);
+            EXPECT_EQ(cells[std::size_t(c.columns)].y, 130) << "the next cell starts row 1";
+            EXPECT_EQ(cells[std::size_t(c.columns) - 1].y, 111);
+        }
     }
     EXPECT_EQ(phones::ColumnLabel(25), "Z");
     EXPECT_EQ(phones::ColumnLabel(26), "AA");
@@ -240,7 +247,7 @@ TEST(KeyPressText, UsesTheStylesOwnConverter) {
         m->phoneStyle = style;
         const std::string text = phones::KeyPressText(*m);
         std::string expected;
-        phones::StyleFor(style).convert(*m);
+        Store(phones::StyleFor(style).convert, *m);
         for (const auto& keys : m->keyTokens)
             if (!keys.empty()) expected += keys + " ";
         EXPECT_EQ(text, expected) << style;

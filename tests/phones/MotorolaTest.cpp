@@ -51,7 +51,7 @@ TEST(MotorolaCommon, EmptyMelodyLeavesThePreviousSequence) {
         SCOPED_TRACE(phone.name);
         auto melody = MelodyOf(std::initializer_list<N>{});
         melody->keyTokens = {"old", ""};
-        phone.convert(*melody);
+        Store(phone.convert, *melody);
         EXPECT_EQ(melody->keyTokens, (Tokens{"old", ""}));
     }
 }
@@ -62,7 +62,7 @@ TEST(MotorolaCommon, OnlyL2000iAndV120tKeepTheGlyphs) {
         auto melody = MelodyOf({N{1, 5, kQuarter}});
         melody->glyphs.AddTail(AdvNote{'1', 30, 20, 1});
         const AdvNoteList before = melody->glyphs;
-        phone.convert(*melody);
+        Store(phone.convert, *melody);
         if (phone.keepsGlyphs)
             EXPECT_EQ(melody->glyphs, before);
         else
@@ -89,9 +89,9 @@ TEST(MotorolaCommon, EveryRunStartsFromTheFirstNote) {
     for (const MotorolaPhone& phone : kPhones) {
         SCOPED_TRACE(phone.name);
         auto melody = MelodyOf({N{1, 6, kEighth}, N{0, 0, kHalf}, N{5, 4, kSixteenth, 1}});
-        phone.convert(*melody);
+        Store(phone.convert, *melody);
         const Tokens first = melody->keyTokens;
-        phone.convert(*melody);
+        Store(phone.convert, *melody);
         EXPECT_EQ(melody->keyTokens, first);
     }
 }
@@ -312,7 +312,7 @@ TEST(MotorolaT191, NoSeparatorAfterTheLastNote) {
         auto melody = MelodyOf(std::initializer_list<N>{});
         for (const N& n : c.notes) melody->notes.AddTail(Note{n.ticks, n.degree, n.octave, n.sharp});
         melody->keyTokens = {"old", "--"};
-        phones::convertMotorolaT191(*melody);
+        Store(phones::convertMotorolaT191, *melody);
         EXPECT_EQ(melody->keyTokens, c.expected);
     }
 }

@@ -70,12 +70,12 @@ TEST(Converters, ShareTheirFirstSteps) {
 
         auto empty = MelodyOf({});
         empty->keyTokens = {"old"};
-        style.convert(*empty);
+        Store(style.convert, *empty);
         EXPECT_EQ(empty->keyTokens, Tokens{"old"}) << "no notes: the old sequence stays";
 
         auto hidden = MelodyOf({{1, 5, kTooShort}, {8, 7, kQuarter}, {3, 5, kTooShort, 1}});
         hidden->keyTokens = {"old"};
-        style.convert(*hidden);
+        Store(style.convert, *hidden);
         EXPECT_EQ(hidden->keyTokens, Tokens{}) << "notes without a value and the placeholder write nothing";
 
         // Nothing skipped changes the phone's state either.
@@ -94,14 +94,14 @@ TEST(Converters, ASixteenthOfAQuarterVanishesEverywhere) {
     }
 }
 
-TEST(Converters, ConvertForStyleFallsBackToNokia) {
-    auto nokia = MelodyOf({{1, 5, kQuarter}, {3, 6, kEighth, 1}});
-    convertNokia(*nokia);
+TEST(Converters, AStyleOutsideTheTableIsNokia) {
+    const Tokens nokia = Convert(convertNokia, {{1, 5, kQuarter}, {3, 6, kEighth, 1}});
     for (const int style : {1, 20, 25, -1}) {
         auto m = MelodyOf({{1, 5, kQuarter}, {3, 6, kEighth, 1}});
         m->phoneStyle = style;
-        phones::convertForStyle(*m);
-        EXPECT_EQ(m->keyTokens, nokia->keyTokens) << style;
+        EXPECT_EQ(phones::KeyPressesFor(*m), nokia) << style;
+        phones::StoreKeyPresses(*m);
+        EXPECT_EQ(m->keyTokens, nokia) << style;
     }
 }
 
@@ -111,7 +111,7 @@ TEST(Converters, MostEmptyTheGlyphListButThreeKeepIt) {
         auto m = MelodyOf({{1, 5, kQuarter}});
         m->LayoutNotation();
         ASSERT_FALSE(m->glyphs.IsEmpty());
-        style.convert(*m);
+        Store(style.convert, *m);
         const bool keeps = style.index == 2 || style.index == 7 || style.index == 19;
         EXPECT_EQ(m->glyphs.IsEmpty(), !keeps);
     }

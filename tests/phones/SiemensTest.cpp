@@ -33,20 +33,20 @@ TEST(SiemensShared, StartsAfreshAndLeavesAnEmptyMelodyAlone) {
 
         auto empty = MelodyOf({});
         empty->keyTokens = {"kept"};
-        model.convert(*empty);
+        Store(model.convert, *empty);
         EXPECT_EQ(empty->keyTokens, Tokens{"kept"});
 
         // The glyphs are rebuilt by the next layout; the old sequence goes.
         auto m = MelodyOf({{1, 5, kQuarter}});
         m->keyTokens = {"old"};
         m->glyphs.AddTail(AdvNote('1', 10, 10, 0));
-        model.convert(*m);
+        Store(model.convert, *m);
         EXPECT_TRUE(m->glyphs.IsEmpty());
         EXPECT_NE(m->keyTokens.front(), "old");
 
         // A second run on the same melody gives the same presses.
         const Tokens first = m->keyTokens;
-        model.convert(*m);
+        Store(model.convert, *m);
         EXPECT_EQ(m->keyTokens, first);
     }
 }

@@ -25,6 +25,7 @@ using test::kThirtySecond;
 using test::kTooShort;
 using test::kWhole;
 using test::MelodyOf;
+using test::Store;
 using test::N;
 using test::Tokens;
 
@@ -50,7 +51,7 @@ TEST(SonyPanasonicSendoConverters, GlyphsAreEmptiedExceptByPanasonica) {
         auto m = MelodyOf({N{1, 5, kQuarter}});
         m->glyphs.AddTail(AdvNote('1', 10, 20, 0));
         const int before = m->glyphs.GetCount();
-        c.convert(*m);
+        Store(c.convert, *m);
         EXPECT_EQ(m->glyphs.GetCount(), c.keepsGlyphs ? before : 0);
         EXPECT_FALSE(m->keyTokens.empty());
     }
@@ -60,7 +61,7 @@ TEST(SonyPanasonicSendoConverters, AnEmptyMelodyLeavesThePreviousSequence) {
     for (const phones::Converter convert : {phones::convertSony, phones::convertPanasonicGD92, phones::convertSendo}) {
         auto m = MelodyOf({});
         m->keyTokens = {"old", ""};
-        convert(*m);
+        Store(convert, *m);
         EXPECT_EQ(m->keyTokens, (Tokens{"old", ""}));
     }
 }
@@ -320,7 +321,7 @@ TEST(SendoConverter, NineKeysStepTheOctave) {
         SCOPED_TRACE(c.name);
         auto m = MelodyOf({});
         for (const int octave : c.octaves) m->notes.AddTail(Note{kQuarter, 2, octave, 0});
-        phones::convertSendo(*m);
+        Store(phones::convertSendo, *m);
         // Quarters throughout: each note is its digit, octave keys, sharp keys.
         ASSERT_EQ(m->keyTokens.size(), 3 * c.octaves.size());
         EXPECT_EQ(m->keyTokens[m->keyTokens.size() - 2], c.lastOctaveKeys);
@@ -357,7 +358,7 @@ TEST(SendoConverter, RestsCountFromAQuarterAndLeaveThePhoneState) {
         SCOPED_TRACE(c.name);
         auto m = MelodyOf({});
         for (const N& n : c.notes) m->notes.AddTail(Note{n.ticks, n.degree, n.octave, n.sharp});
-        phones::convertSendo(*m);
+        Store(phones::convertSendo, *m);
         EXPECT_EQ(m->keyTokens, c.keys);
     }
 }

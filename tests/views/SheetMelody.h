@@ -29,7 +29,7 @@ inline bool MakeSheetMelody(MfcMidiFile& melody, int cells) {
         melody.lastIndex = notes - 1;
         melody.RebuildNotes();
         melody.LayoutNotation();
-        phones::convertForStyle(melody);
+        phones::StoreKeyPresses(melody);
         return SheetCells(melody);
     };
     // The first note sets the note value as well: one cell more than notes.
