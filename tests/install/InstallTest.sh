@@ -48,19 +48,22 @@ grep -q '^MimeType=application/x-quavolo-document;$' "$prefix/share/applications
 for page in quavolo quavolo-cli; do
   warnings=$(zcat "$prefix/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 2>&1)
   [ -z "$warnings" ] || fail "$page.1: $warnings"
-  zcat "$prefix/share/man/man1/$page.1.gz" | grep -q '@PROJECT_VERSION@' && fail "$page.1 has no version"
+  grep -q '@PROJECT_VERSION@' <<<"$(zcat "$prefix/share/man/man1/$page.1.gz")" && fail "$page.1 has no version"
 done
 cli=$prefix/bin/quavolo-cli
 export QUAVOLO_REGISTRY=$work/registry.reg XDG_CONFIG_HOME=$work/config
 commands=$("$cli" --help | sed -n 's/^  \([a-z][a-z]*\)\( .*\)\{0,1\}$/\1/p')
 [ "$(wc -w <<<"$commands")" -ge 15 ] || fail "--help lists too few commands: $commands"
+# Read whole before grep -q looks at it: with pipefail, a reader that stops at
+# the first match would fail the writer it leaves behind.
+cli_page=$(zcat "$prefix/share/man/man1/quavolo-cli.1.gz")
 for command in $commands; do
-  zcat "$prefix/share/man/man1/quavolo-cli.1.gz" | grep -q "^\.SS $command\b" || fail "quavolo-cli.1 does not describe $command"
+  grep -q "^\.SS $command\b" <<<"$cli_page" || fail "quavolo-cli.1 does not describe $command"
 done
 
 # --- The installed programs run from the prefix -------------------------------------
 for program in quavolo quavolo-cli; do
-  ldd "$prefix/bin/$program" | grep -q "libquavolo_midi.so => $prefix/bin/../lib/quavolo/" ||
+  grep -q "libquavolo_midi.so => $prefix/bin/../lib/quavolo/" <<<"$(ldd "$prefix/bin/$program")" ||
     fail "$program does not use the libraries installed beside it"
 done
 grep -q '^  render ' <<<"$("$cli" --help)" || fail "quavolo-cli --help"
