@@ -186,7 +186,7 @@ QString CMainFrame::frameTitle() const {
     case TitleName::kNew:
         return changed + QStringLiteral("Quavolo ");
     case TitleName::kMidi:
-        return changed + importPath_ + QStringLiteral("-Quavolo ");
+        return changed + importPath() + QStringLiteral("-Quavolo ");
     case TitleName::kRtttl:
         return changed + QStringLiteral("Import RTTTL format-Quavolo ");
     }
@@ -347,43 +347,38 @@ void CMainFrame::showEditorReloaded(int newMelody) {
 
 void CMainFrame::onRange(int start, int end) {
     if (start + end != 0) {
-        rangeStart_ = start;
-        rangeEnd_ = end;
+        import_.SetRange(start, end);
         setActiveView(editorView(), true);
         applyImportRange();
         return;
     }
-    importPath_.clear();
+    import_.ForgetFile();
     pressedChannel_ = 0;
     titleName_ = TitleName::kFramework; // a document: named by its file
     leaveSheet(); // the sheet would show the melody before
-    rebuildFromSource();
+    applyImportRange();
 }
 
-// The second half of the range message: the melody is rebuilt from what the
-// document has just read, or laid out again.
-void CMainFrame::rebuildFromSource() {
-    if (melody_.fromDocument) {
-        melody_.LoadWords();
-    } else if (melody_.lastIndex > 1) {
-        melody_.RebuildNotes();
-        melody_.LayoutNotation();
-    }
-    showEditorReloaded(0);
-    showNoteCount(melody_.shownNoteCount);
-}
-
+// The melody built again from its source (the import, or what the document
+// has just read, or its own records) and shown.
 void CMainFrame::applyImportRange() {
-    if (importPath_.isEmpty()) {
-        rebuildFromSource();
+    const int error = formats::RebuildFromSource(melody_, &import_);
+    if (!import_.IsOpen()) {
+        showEditorReloaded(0);
+        showNoteCount(melody_.shownNoteCount);
         return;
     }
-    const int error = formats::ApplyImportRange(melody_, importPath_.toStdString(), rangeStart_, rangeEnd_);
+    showImportBuilt(error);
+}
+
+// What a build of the import gave (error, the reader's number), shown: the
+// editor, the note count, the title, and what went wrong.
+void CMainFrame::showImportBuilt(int error) {
     const bool damaged = formats::IsDamage(error);
     const bool nothingRead = melody_.glyphs.IsEmpty();
     if (nothingRead && damaged) {
         // Not a channel without notes: the file broke before any came.
-        ShowMessage(formats::DamageText(error) + "\n\n" + importPath_.toStdString(), MessageIcon::Error);
+        ShowMessage(formats::DamageText(error) + "\n\n" + import_.Path(), MessageIcon::Error);
         showEditorReloaded(1);
     } else {
         showEditorReloaded(0);
@@ -396,10 +391,8 @@ void CMainFrame::applyImportRange() {
 }
 
 void CMainFrame::resetMelody() {
-    rangeStart_ = 0;
-    rangeEnd_ = kRangeWidth;
+    import_.Clear();
     melody_.fromDocument = 0;
-    importPath_.clear();
     pressedChannel_ = 0;
     melody_.Reset();
 }

@@ -736,6 +736,8 @@ void FileCommandsTest::channelCommand() {
     if (answer >= 0) presenter_->answers.push_back(MessageAnswer(answer));
     const auto records = melody().events;
     const int ticks = melody().ticksPerQuarter;
+    // Another channel is built from what the import read: the file is not read again.
+    QVERIFY(QFile::remove(file));
 
     QTest::mouseClick(frame().toolBar(CMainFrame::Bar::kChannels)->widgetForAction(frame().action(cmd::kChannel1 + 2)),
                       Qt::LeftButton);
