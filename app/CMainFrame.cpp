@@ -106,9 +106,9 @@ CMainFrame::CMainFrame(CSDIWinApp& app, CSdiMultiDoc& document, MfcMidiFile& mel
       player_(std::make_unique<sound::MelodyPlayer>(melody_, relay_.get())) {
     setObjectName(QStringLiteral("mainFrame"));
     setAcceptDrops(true);
-    document_.setMainWindow(this);
     document_.setDialogParent(this);
     connect(&document_, &CSdiMultiDoc::titleChanged, this, &CSDIFrameWnd::updateFrameTitle);
+    connect(&document_, &CSdiMultiDoc::loaded, this, &CMainFrame::onDocumentLoaded);
 }
 
 CMainFrame::~CMainFrame() {
@@ -118,7 +118,6 @@ CMainFrame::~CMainFrame() {
     player_->Stop();
     relay_->close();
     player_.reset();
-    document_.setMainWindow(nullptr);
     if (QCoreApplication::instance()) qApp->removeEventFilter(this);
 }
 
@@ -342,16 +341,21 @@ std::intptr_t CMainFrame::handleMessage(std::uint32_t msg, std::uintptr_t wParam
 
 void CMainFrame::showEditorReloaded(int newMelody) {
     setActiveView(editorView(), false);
-    qt::SendMessage(editorView(), msg::kReload, std::uintptr_t(newMelody), 0);
+    if (RollView* editor = editorView()) editor->reload(newMelody != 0);
 }
 
 void CMainFrame::onRange(int start, int end) {
-    if (start + end != 0) {
-        import_.SetRange(start, end);
-        setActiveView(editorView(), true);
-        applyImportRange();
+    if (start + end == 0) {
+        onDocumentLoaded();
         return;
     }
+    import_.SetRange(start, end);
+    setActiveView(editorView(), true);
+    applyImportRange();
+}
+
+// The melody now comes from the document's words: rebuilt from them and shown.
+void CMainFrame::onDocumentLoaded() {
     import_.ForgetFile();
     pressedChannel_ = 0;
     titleName_ = TitleName::kFramework; // a document: named by its file
@@ -429,7 +433,7 @@ std::intptr_t CMainFrame::onPianoKey(std::uintptr_t key, std::intptr_t noteValue
 
 void CMainFrame::refreshSheet() {
     sheetView_ = sheetView();
-    qt::SendMessage(sheetView_, msg::kRefreshSheet, 0, 0);
+    if (sheetView_) sheetView_->refresh();
 }
 
 // A new width: the sheet is drawn again, or the notes are laid out again. The
@@ -477,7 +481,7 @@ void CMainFrame::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     editorView_ = qobject_cast<RollView*>(activeView());
-    if (editorView_) qt::SendMessage(editorView_, msg::kReload, 1, 0);
+    if (editorView_) editorView_->reload(true);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -182,7 +182,10 @@ private:
     void onPrintCommand(int id);
 
     // Messages.
+    // The range message (WM_USER+101): start and end in 526ths; (0, 0) as
+    // onDocumentLoaded.
     void onRange(int start, int end);
+    void onDocumentLoaded();
     void applyImportRange();
     void showImportBuilt(int error);
     void onReset();

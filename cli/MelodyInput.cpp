@@ -8,8 +8,6 @@
 #include "model/TheMelody.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ReadFile.h"
-#include "platform/messages/MessageTarget.h"
-#include "platform/messages/Messages.h"
 #include "platform/midifile/MidiReader.h"
 
 #include <algorithm>
@@ -38,22 +36,6 @@ InputKind KindOf(const std::string& path) {
     return InputKind::Document;
 }
 
-// Stands in for the editor's main window while a document loads: the range
-// message (0, 0) rebuilds the melody from the words just read.
-class LoadingFrame : public MessageTarget {
-public:
-    explicit LoadingFrame(MfcMidiFile& melody) : melody_(melody) {}
-
-    std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override {
-        if (msg != msg::kRange || wParam + std::uintptr_t(lParam) != 0) return 0;
-        formats::RebuildFromSource(melody_, nullptr);
-        return 0;
-    }
-
-private:
-    MfcMidiFile& melody_;
-};
-
 void StartNewMelody(MfcMidiFile& melody, int viewWidth) {
     melody.viewWidth = viewWidth;
     melody.fromDocument = 0;
@@ -62,9 +44,9 @@ void StartNewMelody(MfcMidiFile& melody, int viewWidth) {
 
 void LoadDocument(const std::string& path, MfcMidiFile& melody) {
     melody.fromDocument = 1;
-    LoadingFrame frame(melody);
     MelodyDocument document;
-    if (std::string problem = document.LoadFile(path, melody, &frame); !problem.empty()) throw Failure(problem);
+    const auto rebuild = [&melody] { formats::RebuildFromSource(melody, nullptr); };
+    if (std::string problem = document.LoadFile(path, melody, rebuild); !problem.empty()) throw Failure(problem);
 }
 
 // A MIDI file that cannot be imported at all, named.

@@ -325,7 +325,7 @@ void RollView::showMenu(const QPoint& globalPos) {
 std::intptr_t RollView::handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
     switch (msg) {
     case msg::kReload:
-        return reload(wParam);
+        return reload(wParam != 0) ? 1 : 0;
     case msg::kPianoKeyDown:
         if (!isPlaying()) pianoSelect();
         return 1;
@@ -346,9 +346,15 @@ std::intptr_t RollView::handleMessage(std::uint32_t msg, std::uintptr_t wParam, 
     }
 }
 
-std::intptr_t RollView::reload(std::uintptr_t newMelody) {
+bool RollView::reload(bool newMelody) {
+    const bool shown = redraw(newMelody);
+    emit reloaded(newMelody);
+    return shown;
+}
+
+bool RollView::redraw(bool newMelody) {
     const QRect cleared(0, 0, surfaceSize().width(), std::max(kClearHeight, surfaceSize().height()));
-    if (newMelody != 0) {
+    if (newMelody) {
         fillSurface(cleared);
         if (!surface_.isNull()) {
             QPainter painter(&surface_);
@@ -362,7 +368,7 @@ std::intptr_t RollView::reload(std::uintptr_t newMelody) {
         drawNotation();
         if (melody_.glyphs.IsEmpty()) {
             ShowMessage("Unable to read this channel!", "Warning!", MessageIcon::Warning);
-            return 0;
+            return false;
         }
         char first = ' ';
         for (const AdvNote& g : melody_.glyphs) {
@@ -379,7 +385,7 @@ std::intptr_t RollView::reload(std::uintptr_t newMelody) {
     invalidateAll();
     followShown_ = false;
     scrollTo(0);
-    return 1;
+    return true;
 }
 
 std::intptr_t RollView::followPlayback(std::intptr_t number) {

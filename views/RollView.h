@@ -7,8 +7,9 @@
 //
 // It paints into an off-screen surface in inverted colours (black paper,
 // yellow frames, grey notes) and shows it inverted (white, blue, dark grey).
-// Messages from the main window arrive through handleMessage (or as
-// MessageEvents); commands through onCommand.
+// The main window calls the public operations below directly; the same
+// operations also answer their window messages (handleMessage, or as
+// MessageEvents) for whoever sends those. Commands arrive through onCommand.
 //
 // Coordinates: "document" positions are pixels of the surface (the notation's
 // own coordinates); "client" positions are pixels of the viewport, that is
@@ -46,7 +47,15 @@ public:
     // Note commands (32796..32817). Returns true when the id is one of them.
     bool onCommand(int id);
 
+    // WM_USER+100 (reload), +111 and +112 (piano keys), +180 (playback
+    // focus) and +302 (playback ended) call the operations below.
     std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    // Shows the melody afresh, cursor on note 1, scrolled to the top. With
+    // newMelody the melody is Reset first; otherwise its notation is drawn,
+    // and a melody without glyphs is reported ("Unable to read this
+    // channel!"), when false is returned. Emits reloaded either way.
+    bool reload(bool newMelody);
 
     // For tests and the sheet of later work: the off-screen surface (as drawn,
     // not inverted) and the cursor.
@@ -62,6 +71,10 @@ public:
     // The scroll offset the Up and Down keys and playback following work
     // from; it follows every other scroll as well.
     int keyScroll() const { return keyScroll_; }
+
+signals:
+    // After every reload (see reload), whatever it found.
+    void reloaded(bool newMelody);
 
 protected:
     bool event(QEvent* event) override;
@@ -128,7 +141,7 @@ private:
     void keyDown();
     void pianoSelect();
     void pianoNote(int key, int valueCode);
-    std::intptr_t reload(std::uintptr_t newMelody);
+    bool redraw(bool newMelody);
     std::intptr_t followPlayback(std::intptr_t number);
     void playbackEnded();
     void notifyMainWindow();
