@@ -326,7 +326,7 @@ std::intptr_t CMainFrame::handleMessage(std::uint32_t msg, std::uintptr_t wParam
         // The sheet stays the active view while it is shown: the hidden
         // editor must not take the Edit commands.
         if (!sheetMode_) setActiveView(editorView(), false);
-        qt::SendMessage(editorView(), msg::kPlaybackFocus, wParam, 0);
+        if (RollView* editor = editorView()) editor->followPlayback(wParam);
         result = 1;
         break;
     case msg::kPianoKey:
@@ -415,7 +415,7 @@ void CMainFrame::onPlayState(std::uintptr_t ended) {
     toolbarsLocked_ = false;
     onStop();
     if (!sheetMode_) setActiveView(editorView(), true);
-    qt::SendMessage(editorView(), msg::kPlaybackEnded, 0, 0);
+    if (RollView* editor = editorView()) editor->playbackEnded();
     // A playback that could not start ends here too; say why.
     if (const std::string failure = player_->FailureText(); !failure.empty())
         statusBar()->showMessage(QStringLiteral("The melody cannot be played: ") + QString::fromStdString(failure));
@@ -426,8 +426,10 @@ bool CMainFrame::pianoAddStyle() const { return pianoBar_ && pianoBar_->Clavora(
 std::intptr_t CMainFrame::onPianoKey(std::uintptr_t key, std::intptr_t noteValue) {
     if (sheetMode_ || melody_.isPlaying) return 0;
     melody_.pianoAddMode = pianoAddStyle() ? 1 : 0;
-    if (noteValue == 0) qt::SendMessage(editorView(), msg::kPianoKeyDown, 0, 0);
-    else qt::SendMessage(editorView(), msg::kPianoNote, key, noteValue);
+    RollView* editor = editorView();
+    if (!editor) return 1;
+    if (noteValue == 0) editor->pianoKeyDown();
+    else editor->pianoNote(key, noteValue);
     return 1;
 }
 

@@ -2,7 +2,10 @@
 // The main window: menu bar, six toolbars, status bar, and the two views (the
 // note editor and the instruction sheet) in its view area. It carries out
 // every command that no view handles and receives the messages by which the
-// views, the document, playback and the piano keyboard report to it.
+// note editor, playback and the piano keyboard report to it. It calls its
+// views directly (RollView::reload, SheetView::refresh, the piano and
+// playback operations) and hears the document's loaded signal; an imported
+// MIDI file is kept as one formats::MidiImport.
 //
 // Commands arrive as triggered QActions whose id is the command id; they go
 // to the active view first (the note editor's note commands), then here, then

@@ -56,6 +56,18 @@ public:
     // and a melody without glyphs is reported ("Unable to read this
     // channel!"), when false is returned. Emits reloaded either way.
     bool reload(bool newMelody);
+    // A piano key went down (WM_USER+111): the cursor note is selected for
+    // it, unless a melody plays.
+    void pianoKeyDown();
+    // A piano key is held (WM_USER+112): key is the piano key code, valueCode
+    // the note-value code 1..6, as the message carries them; values out of
+    // range are no key.
+    void pianoNote(std::uintptr_t key, std::intptr_t valueCode);
+    // Playback sounds note number (1-based; WM_USER+180): the focus rectangle
+    // goes around it. Returns 0 for a number that is no note, else 1.
+    std::intptr_t followPlayback(std::uintptr_t number);
+    // Playback ended (WM_USER+302): the focus goes, scrolled to the top.
+    void playbackEnded();
 
     // For tests and the sheet of later work: the off-screen surface (as drawn,
     // not inverted) and the cursor.
@@ -75,6 +87,11 @@ public:
 signals:
     // After every reload (see reload), whatever it found.
     void reloaded(bool newMelody);
+    // After each of the operations above, with what they were given.
+    void pianoKeyDownTaken();
+    void pianoNoteTaken(quintptr key, qintptr valueCode);
+    void playbackFollowed(quintptr number);
+    void playbackEndShown();
 
 protected:
     bool event(QEvent* event) override;
@@ -140,10 +157,9 @@ private:
     void keyUp();
     void keyDown();
     void pianoSelect();
-    void pianoNote(int key, int valueCode);
+    void setNoteFromPiano(int key, int valueCode);
     bool redraw(bool newMelody);
-    std::intptr_t followPlayback(std::intptr_t number);
-    void playbackEnded();
+    std::intptr_t drawPlaybackFocus(std::intptr_t number);
     void notifyMainWindow();
     void showMenu(const QPoint& globalPos);
     bool isPlaying() const;

@@ -27,7 +27,7 @@
 
 using namespace qv;
 using test::MakeMelody;
-using test::MessageSpy;
+using test::EditorSpy;
 using test::RecordingPresenter;
 
 class MainFrameTest : public QObject {
@@ -536,7 +536,7 @@ void MainFrameTest::messagesForwardedToTheEditor() {
     QCOMPARE(frame().sheetMode(), sheet);
     melody().isPlaying = playing ? 1 : 0;
     melody().pianoAddMode = 0;
-    MessageSpy spy(frame().editorView());
+    EditorSpy spy(frame().editorView());
 
     // As another part of the program would send it: through the event queue.
     QCOMPARE(qlonglong(qt::SendMessage(&frame(), msg, wParam, lParam)), result);
