@@ -106,9 +106,9 @@ CMainFrame::CMainFrame(CSDIWinApp& app, CSdiMultiDoc& document, MfcMidiFile& mel
       player_(std::make_unique<sound::MelodyPlayer>(melody_, relay_.get())) {
     setObjectName(QStringLiteral("mainFrame"));
     setAcceptDrops(true);
-    document_.setMainWindow(this);
     document_.setDialogParent(this);
     connect(&document_, &CSdiMultiDoc::titleChanged, this, &CSDIFrameWnd::updateFrameTitle);
+    connect(&document_, &CSdiMultiDoc::loaded, this, &CMainFrame::onDocumentLoaded);
 }
 
 CMainFrame::~CMainFrame() {
@@ -118,7 +118,6 @@ CMainFrame::~CMainFrame() {
     player_->Stop();
     relay_->close();
     player_.reset();
-    document_.setMainWindow(nullptr);
     if (QCoreApplication::instance()) qApp->removeEventFilter(this);
 }
 
@@ -186,7 +185,7 @@ QString CMainFrame::frameTitle() const {
     case TitleName::kNew:
         return changed + QStringLiteral("Quavolo ");
     case TitleName::kMidi:
-        return changed + importPath_ + QStringLiteral("-Quavolo ");
+        return changed + importPath() + QStringLiteral("-Quavolo ");
     case TitleName::kRtttl:
         return changed + QStringLiteral("Import RTTTL format-Quavolo ");
     }
@@ -327,7 +326,7 @@ std::intptr_t CMainFrame::handleMessage(std::uint32_t msg, std::uintptr_t wParam
         // The sheet stays the active view while it is shown: the hidden
         // editor must not take the Edit commands.
         if (!sheetMode_) setActiveView(editorView(), false);
-        qt::SendMessage(editorView(), msg::kPlaybackFocus, wParam, 0);
+        if (RollView* editor = editorView()) editor->followPlayback(wParam);
         result = 1;
         break;
     case msg::kPianoKey:
@@ -342,48 +341,48 @@ std::intptr_t CMainFrame::handleMessage(std::uint32_t msg, std::uintptr_t wParam
 
 void CMainFrame::showEditorReloaded(int newMelody) {
     setActiveView(editorView(), false);
-    qt::SendMessage(editorView(), msg::kReload, std::uintptr_t(newMelody), 0);
+    if (RollView* editor = editorView()) editor->reload(newMelody != 0);
 }
 
 void CMainFrame::onRange(int start, int end) {
-    if (start + end != 0) {
-        rangeStart_ = start;
-        rangeEnd_ = end;
-        setActiveView(editorView(), true);
-        applyImportRange();
+    if (start + end == 0) {
+        onDocumentLoaded();
         return;
     }
-    importPath_.clear();
+    import_.SetRange(start, end);
+    setActiveView(editorView(), true);
+    applyImportRange();
+}
+
+// The melody now comes from the document's words: rebuilt from them and shown.
+void CMainFrame::onDocumentLoaded() {
+    import_.ForgetFile();
     pressedChannel_ = 0;
     titleName_ = TitleName::kFramework; // a document: named by its file
     leaveSheet(); // the sheet would show the melody before
-    rebuildFromSource();
+    applyImportRange();
 }
 
-// The second half of the range message: the melody is rebuilt from what the
-// document has just read, or laid out again.
-void CMainFrame::rebuildFromSource() {
-    if (melody_.fromDocument) {
-        melody_.LoadWords();
-    } else if (melody_.lastIndex > 1) {
-        melody_.RebuildNotes();
-        melody_.LayoutNotation();
-    }
-    showEditorReloaded(0);
-    showNoteCount(melody_.shownNoteCount);
-}
-
+// The melody built again from its source (the import, or what the document
+// has just read, or its own records) and shown.
 void CMainFrame::applyImportRange() {
-    if (importPath_.isEmpty()) {
-        rebuildFromSource();
+    const int error = formats::RebuildFromSource(melody_, &import_);
+    if (!import_.IsOpen()) {
+        showEditorReloaded(0);
+        showNoteCount(melody_.shownNoteCount);
         return;
     }
-    const int error = formats::ApplyImportRange(melody_, importPath_.toStdString(), rangeStart_, rangeEnd_);
+    showImportBuilt(error);
+}
+
+// What a build of the import gave (error, the reader's number), shown: the
+// editor, the note count, the title, and what went wrong.
+void CMainFrame::showImportBuilt(int error) {
     const bool damaged = formats::IsDamage(error);
     const bool nothingRead = melody_.glyphs.IsEmpty();
     if (nothingRead && damaged) {
         // Not a channel without notes: the file broke before any came.
-        ShowMessage(formats::DamageText(error) + "\n\n" + importPath_.toStdString(), MessageIcon::Error);
+        ShowMessage(formats::DamageText(error) + "\n\n" + import_.Path(), MessageIcon::Error);
         showEditorReloaded(1);
     } else {
         showEditorReloaded(0);
@@ -396,10 +395,8 @@ void CMainFrame::applyImportRange() {
 }
 
 void CMainFrame::resetMelody() {
-    rangeStart_ = 0;
-    rangeEnd_ = kRangeWidth;
+    import_.Clear();
     melody_.fromDocument = 0;
-    importPath_.clear();
     pressedChannel_ = 0;
     melody_.Reset();
 }
@@ -418,7 +415,7 @@ void CMainFrame::onPlayState(std::uintptr_t ended) {
     toolbarsLocked_ = false;
     onStop();
     if (!sheetMode_) setActiveView(editorView(), true);
-    qt::SendMessage(editorView(), msg::kPlaybackEnded, 0, 0);
+    if (RollView* editor = editorView()) editor->playbackEnded();
     // A playback that could not start ends here too; say why.
     if (const std::string failure = player_->FailureText(); !failure.empty())
         statusBar()->showMessage(QStringLiteral("The melody cannot be played: ") + QString::fromStdString(failure));
@@ -429,14 +426,16 @@ bool CMainFrame::pianoAddStyle() const { return pianoBar_ && pianoBar_->Clavora(
 std::intptr_t CMainFrame::onPianoKey(std::uintptr_t key, std::intptr_t noteValue) {
     if (sheetMode_ || melody_.isPlaying) return 0;
     melody_.pianoAddMode = pianoAddStyle() ? 1 : 0;
-    if (noteValue == 0) qt::SendMessage(editorView(), msg::kPianoKeyDown, 0, 0);
-    else qt::SendMessage(editorView(), msg::kPianoNote, key, noteValue);
+    RollView* editor = editorView();
+    if (!editor) return 1;
+    if (noteValue == 0) editor->pianoKeyDown();
+    else editor->pianoNote(key, noteValue);
     return 1;
 }
 
 void CMainFrame::refreshSheet() {
     sheetView_ = sheetView();
-    qt::SendMessage(sheetView_, msg::kRefreshSheet, 0, 0);
+    if (sheetView_) sheetView_->refresh();
 }
 
 // A new width: the sheet is drawn again, or the notes are laid out again. The
@@ -484,7 +483,7 @@ void CMainFrame::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     editorView_ = qobject_cast<RollView*>(activeView());
-    if (editorView_) qt::SendMessage(editorView_, msg::kReload, 1, 0);
+    if (editorView_) editorView_->reload(true);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -2,7 +2,10 @@
 // The main window: menu bar, six toolbars, status bar, and the two views (the
 // note editor and the instruction sheet) in its view area. It carries out
 // every command that no view handles and receives the messages by which the
-// views, the document, playback and the piano keyboard report to it.
+// note editor, playback and the piano keyboard report to it. It calls its
+// views directly (RollView::reload, SheetView::refresh, the piano and
+// playback operations) and hears the document's loaded signal; an imported
+// MIDI file is kept as one formats::MidiImport.
 //
 // Commands arrive as triggered QActions whose id is the command id; they go
 // to the active view first (the note editor's note commands), then here, then
@@ -11,6 +14,7 @@
 // only through synchronous messages (qt::SendMessage).
 
 #include "app/CSDIFrameWnd.h"
+#include "formats/MidiImport.h"
 #include "platform/messages/MessageTarget.h"
 
 #include <QHash>
@@ -45,7 +49,7 @@ public:
     enum class Bar { kFile, kChannels, kStyle, kEdit, kTempo, kPlayer };
 
     // The import range is given in 526ths of the imported file's events.
-    static constexpr int kRangeWidth = 526;
+    static constexpr int kRangeWidth = formats::kRangeSteps;
 
     CMainFrame(CSDIWinApp& app, CSdiMultiDoc& document, MfcMidiFile& melody);
     ~CMainFrame() override;
@@ -67,8 +71,9 @@ public:
     // --- State, for the application and the tests ---------------------------
     bool sheetMode() const { return sheetMode_; }
     int phoneStyle() const { return phoneStyle_; }
-    QString importPath() const { return importPath_; }
-    int appliedSpeed() const { return appliedSpeed_; }
+    // The MIDI file the melody was imported from, or "".
+    QString importPath() const { return import_.IsOpen() ? QString::fromStdString(import_.Path()) : QString(); }
+    int appliedSpeed() const { return import_.AppliedSpeed(); }
     bool toolbarsLocked() const { return toolbarsLocked_; }
     // The channel whose button is shown pressed, 1..16, or 0 for none.
     int pressedChannel() const { return pressedChannel_; }
@@ -168,9 +173,9 @@ private:
     void onPlay();
     void onStop();
     void onMidiDevice();
-    // The part of Import MIDI after New and the file dialog, for a file the
-    // MIDI reader has already accepted.
-    void importMidi(const QString& path);
+    // The part of Import MIDI after New and the file dialog, for a file
+    // opened already (which the frame keeps from now on).
+    void importMidi(formats::MidiImport&& opened);
     bool importRtttlFile(const QString& path);
     void showRtttlImported();
     void leaveSheet();
@@ -180,9 +185,12 @@ private:
     void onPrintCommand(int id);
 
     // Messages.
+    // The range message (WM_USER+101): start and end in 526ths; (0, 0) as
+    // onDocumentLoaded.
     void onRange(int start, int end);
-    void rebuildFromSource();
+    void onDocumentLoaded();
     void applyImportRange();
+    void showImportBuilt(int error);
     void onReset();
     void onPlayState(std::uintptr_t ended);
     std::intptr_t onPianoKey(std::uintptr_t key, std::intptr_t noteValue);
@@ -196,7 +204,7 @@ private:
     void showEditorReloaded(int newMelody);
     void showNoteCount(int count);
     void showNoteCountText(const QString& text);
-    void setSpeedChoice(int selection);
+    void showSpeedChoice();
     bool commandRuleHolds(int id) const;
     bool hasHandler(int id) const;
     void refreshSheet();
@@ -220,16 +228,14 @@ private:
     TitleName titleName_ = TitleName::kFramework;
     void showTitle(TitleName name);
 
-    QString importPath_;
+    // The imported MIDI file, its range and speed choice; holds no file when
+    // the melody did not come from one.
+    formats::MidiImport import_;
     RollView* editorView_ = nullptr; // recorded when the frame is shown
     SheetView* sheetView_ = nullptr;    // recorded when the sheet is switched on
     bool sheetMode_ = false;
     bool notationStale_ = false; // the view was resized while the sheet was shown
     int phoneStyle_ = 0;
-    int channelIndex_ = 0;
-    int rangeStart_ = 0;
-    int rangeEnd_ = kRangeWidth;
-    int appliedSpeed_ = 1;
     bool created_ = false;
     bool shown_ = false;
     bool toolbarsLocked_ = false;

@@ -46,7 +46,7 @@ bool CSdiMultiDoc::openDocument(const QString& path) {
     if (!saveModified()) return false;
     onNewDocument();
     melody_.fromDocument = 1;
-    image_.Apply(std::move(words), melody_, mainWindow_);
+    image_.Apply(std::move(words), melody_, [this] { emit loaded(); });
     setModified(false);
     setPathName(path);
     emit fileUsed(path_);

@@ -18,7 +18,6 @@ class QWidget;
 
 namespace qv {
 
-class MessageTarget;
 class MfcMidiFile;
 
 class CSdiMultiDoc : public QObject {
@@ -26,8 +25,6 @@ class CSdiMultiDoc : public QObject {
 public:
     explicit CSdiMultiDoc(MfcMidiFile& melody, QObject* parent = nullptr);
 
-    // Where a successful load sends the range message (the main window).
-    void setMainWindow(MessageTarget* mainWindow) { mainWindow_ = mainWindow; }
     // The parent of the file dialogs.
     void setDialogParent(QWidget* parent);
 
@@ -87,6 +84,10 @@ signals:
     void titleChanged();
     // A file was read or written as this document (for the recent-file list).
     void fileUsed(const QString& path);
+    // An opened document's words are in the melody, which is to be rebuilt
+    // from them now (the main window does it; emitted before the document
+    // takes the file's name).
+    void loaded();
 
 private:
     QString runSaveDialog(const QString& suggested);
@@ -97,7 +98,6 @@ private:
 
     MfcMidiFile& melody_;
     MelodyDocument image_;
-    MessageTarget* mainWindow_ = nullptr;
     QPointer<QWidget> dialogParent_;
     QString path_;
     bool modified_ = false;

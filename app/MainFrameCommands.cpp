@@ -15,7 +15,6 @@
 #include "platform/files/ReadFile.h"
 #include "platform/messages/MessageBox.h"
 #include "platform/messages/Messages.h"
-#include "platform/midifile/MidiReader.h"
 #include "platform/qt/MessageBridge.h"
 #include "sound/MelodyPlayer.h"
 #include "views/SheetView.h"
@@ -52,18 +51,14 @@ bool HoldsNotes(const MfcMidiFile& melody) {
     return false;
 }
 
-// Why path cannot be imported as a MIDI file, naming it, or "" when it can
-// be. A damaged file can: what comes before the damage is imported.
-std::string MidiFileProblem(const QString& path) {
+// Opens path as a MIDI file: reads it, the one read of the disk for this
+// import. Returns why it cannot be imported, naming it, or "" when it can be;
+// a damaged file can: what comes before the damage is imported.
+std::string OpenMidiFile(const QString& path, formats::MidiImport& import) {
     const std::string name = path.toStdString();
-    midifile::MidiReader reader;
-    reader.fileName = name.c_str();
-    const int error = midifile::MidiReadFile2(&reader);
-    if (error != midifile::kMidiCannotOpen && error != midifile::kMidiTooLarge && error != midifile::kMidiNotMidi)
-        return {};
-    char text[200];
-    midifile::MidiGetErr(&reader, text, int(sizeof text), error);
-    return "The file " + name + " cannot be imported:\n" + text;
+    import.Open(name);
+    if (import.IsOpen()) return {};
+    return "The file " + name + " cannot be imported:\n" + import.ErrorText();
 }
 
 // Reads an RTTTL text file into text; returns "" or what went wrong, naming the file.
@@ -144,9 +139,8 @@ void CMainFrame::showNoteCount(int count) {
     showNoteCountText(QString::number(blank ? 0 : count));
 }
 
-void CMainFrame::setSpeedChoice(int selection) {
-    appliedSpeed_ = selection;
-    if (speedCombo_) speedCombo_->setCurrentIndex(selection);
+void CMainFrame::showSpeedChoice() {
+    if (speedCombo_) speedCombo_->setCurrentIndex(import_.AppliedSpeed());
 }
 
 // New: asks whether to save changes first; false when the user cancelled, and
@@ -157,7 +151,7 @@ bool CMainFrame::newMelody() {
     resetMelody();
     showTitle(TitleName::kNew);
     showEditorReloaded(1);
-    setSpeedChoice(1);
+    showSpeedChoice();
     showNoteCountText(QStringLiteral("0"));
     return true;
 }
@@ -198,23 +192,23 @@ void CMainFrame::onImportMidi() {
     pressedChannel_ = 0;
     if (path.isEmpty()) return;
     // Nothing of such a file could be used: say so rather than show an empty melody.
-    if (const std::string problem = MidiFileProblem(path); !problem.empty()) {
+    formats::MidiImport opened;
+    if (const std::string problem = OpenMidiFile(path, opened); !problem.empty()) {
         ShowMessage(problem, MessageIcon::Error);
         return;
     }
-    importMidi(path);
+    importMidi(std::move(opened));
 }
 
-void CMainFrame::importMidi(const QString& path) {
+void CMainFrame::importMidi(formats::MidiImport&& opened) {
     leaveSheet();
-    importPath_ = path;
-    formats::CountChannels(melody_, path.toStdString());
+    import_ = std::move(opened);
+    const int error = import_.Import(melody_);
     pressedChannel_ = IsChannel(melody_.currentChannel) ? melody_.currentChannel : 0;
-    channelIndex_ = melody_.currentChannel - 1;
-    applyImportRange();
+    showImportBuilt(error);
     document_.image().docWords = melody_.words;
     document_.setImported(HoldsNotes(melody_));
-    setSpeedChoice(1);
+    showSpeedChoice();
 }
 
 CMainFrame::FileKind CMainFrame::kindOfFile(const QString& path) {
@@ -227,16 +221,18 @@ CMainFrame::FileKind CMainFrame::kindOfFile(const QString& path) {
 bool CMainFrame::importFile(const QString& path) {
     bool imported = false;
     switch (kindOfFile(path)) {
-    case FileKind::kMidi:
-        if (const std::string problem = MidiFileProblem(path); !problem.empty()) {
+    case FileKind::kMidi: {
+        formats::MidiImport opened;
+        if (const std::string problem = OpenMidiFile(path, opened); !problem.empty()) {
             ShowMessage(problem, MessageIcon::Error);
             return false;
         }
         if (!newMelody()) return false;
         pressedChannel_ = 0;
-        importMidi(path);
+        importMidi(std::move(opened));
         imported = true;
         break;
+    }
     case FileKind::kRtttl:
         imported = importRtttlFile(path);
         break;
@@ -291,20 +287,19 @@ void CMainFrame::onChannel(int id) {
     document_.onNewDocument();
     pressedChannel_ = 0;
     melody_.currentChannel = id - cmd::kChannel1 + 1;
-    channelIndex_ = melody_.currentChannel - 1;
-    handleMessage(msg::kRange, std::uintptr_t(rangeStart_), rangeEnd_);
+    onRange(import_.RangeStart(), import_.RangeEnd());
     pressedChannel_ = melody_.currentChannel;
     document_.image().docWords = melody_.words;
     document_.setImported(HoldsNotes(melody_));
-    setSpeedChoice(1);
+    showSpeedChoice();
 }
 
 void CMainFrame::onSpeedSelected(int selection) {
     if (!isCommandEnabled(cmd::kSpeedCombo)) {
-        setSpeedChoice(appliedSpeed_);
+        showSpeedChoice();
         return;
     }
-    appliedSpeed_ = formats::ApplyImportSpeed(melody_, appliedSpeed_, selection);
+    import_.ApplySpeed(melody_, selection);
     showEditorReloaded(0);
     updateCommandUi();
 }

@@ -52,22 +52,16 @@ int RunSave(Args& args) {
 int RunChannels(Args& args) {
     const std::string path = args.TakePositional("FILE.mid");
     args.Finish();
-    MfcMidiFile& m = theMelody;
-    m.fromDocument = 0;
-    m.Reset();
-    m.currentChannel = -1;
-    const int error = formats::ReadMidiFile(m, path);
-    if (error == midifile::kMidiCannotOpen) throw Failure(MidiCannotOpenText(path));
-    if (error == midifile::kMidiTooLarge || error == midifile::kMidiNotMidi)
-        throw Failure(path + ": " + formats::MidiErrorText(error));
-    if (error != midifile::kMidiOk)
-        std::cerr << "quavolo-cli: " << path << ": " << formats::MidiErrorText(error) << "; counted what was read\n";
+    const formats::MidiImport import = OpenMidiInput(path);
+    if (import.Error() != midifile::kMidiOk)
+        std::cerr << "quavolo-cli: " << path << ": " << formats::MidiErrorText(import.Error())
+                  << "; counted what was read\n";
 
-    const auto counts = m.channelNoteCounts;
-    formats::DiscardThinChannels(m);
+    const auto counts = import.RawChannelCounts();
+    const auto usable = import.UsableChannelCounts();
     for (std::size_t c = 0; c < counts.size(); ++c)
-        std::cout << c + 1 << '\t' << counts[c] << '\t' << (m.channelNoteCounts[c] ? "usable" : "thin") << '\n';
-    const int chosen = formats::ChooseFirstChannel(m);
+        std::cout << c + 1 << '\t' << counts[c] << '\t' << (usable[c] ? "usable" : "thin") << '\n';
+    const int chosen = import.FirstUsableChannel();
     if (chosen == formats::kNoChannel) throw Failure(path + ": Unable to read this channel!");
     std::cout << chosen << '\n';
     return kExitOk;

@@ -8,8 +8,6 @@
 #include "model/TheMelody.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ReadFile.h"
-#include "platform/messages/MessageTarget.h"
-#include "platform/messages/Messages.h"
 #include "platform/midifile/MidiReader.h"
 
 #include <algorithm>
@@ -38,27 +36,6 @@ InputKind KindOf(const std::string& path) {
     return InputKind::Document;
 }
 
-// Stands in for the editor's main window while a document loads: the range
-// message (0, 0) rebuilds the melody from the words just read.
-class LoadingFrame : public MessageTarget {
-public:
-    explicit LoadingFrame(MfcMidiFile& melody) : melody_(melody) {}
-
-    std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override {
-        if (msg != msg::kRange || wParam + std::uintptr_t(lParam) != 0) return 0;
-        if (melody_.fromDocument) {
-            melody_.LoadWords();
-        } else if (melody_.lastIndex > 1) {
-            melody_.RebuildNotes();
-            melody_.LayoutNotation();
-        }
-        return 0;
-    }
-
-private:
-    MfcMidiFile& melody_;
-};
-
 void StartNewMelody(MfcMidiFile& melody, int viewWidth) {
     melody.viewWidth = viewWidth;
     melody.fromDocument = 0;
@@ -67,28 +44,33 @@ void StartNewMelody(MfcMidiFile& melody, int viewWidth) {
 
 void LoadDocument(const std::string& path, MfcMidiFile& melody) {
     melody.fromDocument = 1;
-    LoadingFrame frame(melody);
     MelodyDocument document;
-    if (std::string problem = document.LoadFile(path, melody, &frame); !problem.empty()) throw Failure(problem);
+    const auto rebuild = [&melody] { formats::RebuildFromSource(melody, nullptr); };
+    if (std::string problem = document.LoadFile(path, melody, rebuild); !problem.empty()) throw Failure(problem);
+}
+
+// A MIDI file that cannot be imported at all, named.
+Failure CannotImport(const formats::MidiImport& import) {
+    if (import.Error() == midifile::kMidiCannotOpen) return Failure(import.ReadProblem().Message(import.Path()));
+    return Failure(import.Path() + ": " + formats::MidiErrorText(import.Error()));
 }
 
 void LoadMidi(const MelodyInput& input, MfcMidiFile& melody) {
     const std::string& path = input.path;
-    int error = formats::ImportMidiFile(melody, path);
-    if (error == midifile::kMidiCannotOpen) throw Failure(MidiCannotOpenText(path));
-    if (error == midifile::kMidiTooLarge || error == midifile::kMidiNotMidi)
-        throw Failure(path + ": " + formats::MidiErrorText(error));
+    formats::MidiImport import = OpenMidiInput(path);
+    import.Import(melody);
     if (input.channel) {
         melody.currentChannel = *input.channel;
-        error = formats::ApplyImportRange(melody, path);
+        import.Build(melody);
     }
+    const int error = import.Error();
     // As in the editor, a damaged file keeps what could be read; say so.
     if (melody.glyphs.IsEmpty() && formats::IsDamage(error)) throw Failure(path + ": " + formats::DamageText(error));
     if (error != midifile::kMidiOk)
         std::cerr << "quavolo-cli: " << path << ": " << formats::MidiErrorText(error) << "; using what was read\n";
     if (melody.glyphs.IsEmpty()) throw Failure(path + ": Unable to read this channel!");
     if (melody.importCut) std::cerr << "quavolo-cli: " << path << ": " << formats::kImportCutText << '\n';
-    if (input.halfSpeed) formats::ApplyImportSpeed(melody, 1, 0);
+    if (input.halfSpeed) import.ApplySpeed(melody, 0);
 }
 
 void LoadRtttl(const std::string& path, MfcMidiFile& melody) {
@@ -105,12 +87,11 @@ void LoadRtttl(const std::string& path, MfcMidiFile& melody) {
 
 } // namespace
 
-std::string MidiCannotOpenText(const std::string& path) {
-    // The reader keeps its cause to itself: ask the file again, which fails
-    // at once the same way (at opening, or at its kind).
-    std::string unused;
-    const files::ReadProblem why = files::ReadFileBytes(path, midifile::kMaxMidiFileSize, unused);
-    return why ? why.Message(path) : path + ": " + formats::MidiErrorText(midifile::kMidiCannotOpen);
+formats::MidiImport OpenMidiInput(const std::string& path) {
+    formats::MidiImport import;
+    import.Open(path);
+    if (!import.IsOpen()) throw CannotImport(import);
+    return import;
 }
 
 MelodyInput TakeMelodyInput(Args& args) {

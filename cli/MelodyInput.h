@@ -4,6 +4,8 @@
 // (.rtttl, .rtx, .txt, or "-" for standard input: read as the import dialog
 // does, on a fresh melody).
 
+#include "formats/MidiImport.h"
+
 #include <optional>
 #include <string>
 
@@ -31,8 +33,9 @@ void LoadMelodyInput(const MelodyInput& input, MfcMidiFile& melody, int viewWidt
 // The same on the program's one melody, which it returns.
 MfcMidiFile& LoadTheMelody(const MelodyInput& input, int viewWidth);
 
-// Why the MIDI reader answered kMidiCannotOpen for path, naming the file.
-std::string MidiCannotOpenText(const std::string& path);
+// The MIDI file at path, read once. Throws Failure naming the file when it
+// cannot be imported at all (cannot be read, too large, no MIDI file).
+formats::MidiImport OpenMidiInput(const std::string& path);
 
 // Writes bytes to path, replacing it atomically. Throws Failure.
 void WriteOutputFile(const std::string& path, const std::string& bytes);

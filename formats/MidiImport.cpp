@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 #include <string_view>
 
 namespace qv::formats {
@@ -30,10 +31,6 @@ int OnHeader(MidiReader* r) {
 int OnChannelEvent(MidiReader* r) {
     MfcMidiFile& m = MelodyOf(r);
     const int channel = r->status & 0x0F;
-    if (m.currentChannel == -1) {
-        ++m.channelNoteCounts[std::size_t(channel)];
-        return 0;
-    }
     if (channel != m.currentChannel - 1 || r->channelNumber > 16) return 0;
     const int type = r->status & 0xF0;
     if (type != 0x80 && type != 0x90) return 0;
@@ -63,7 +60,6 @@ bool HoldsNote(const MfcMidiFile& m) {
 
 int OnTrackEnd(MidiReader* r) {
     MfcMidiFile& m = MelodyOf(r);
-    if (m.currentChannel == -1) return 0;
     if (m.importCount > kMinTrackEvents) {
         // A later track that builds no note (a few stray events, say) must
         // not replace the melody an earlier track built.
@@ -88,7 +84,13 @@ int OnTrackEnd(MidiReader* r) {
 
 int Ignore(MidiReader*) { return 0; }
 
-int Read(MfcMidiFile& m, const std::string& path, const std::uint8_t* data, std::size_t size) {
+// Every channel event counts for its channel, whatever its kind.
+int CountEvent(MidiReader* r) {
+    ++(*static_cast<MidiImport::ChannelCounts*>(r->user))[std::size_t(r->status & 0x0F)];
+    return 0;
+}
+
+int Read(MfcMidiFile& m, const std::string& path, const std::string& bytes) {
     m.lastIndex = 0;
     m.keyName.clear();
     m.notes.RemoveAll();
@@ -100,8 +102,8 @@ int Read(MfcMidiFile& m, const std::string& path, const std::uint8_t* data, std:
 
     MidiReader reader;
     reader.fileName = path.c_str();
-    reader.data = data;
-    reader.size = size;
+    reader.data = reinterpret_cast<const std::uint8_t*>(bytes.data()); // never null: memory, not the disk
+    reader.size = bytes.size();
     reader.user = &m;
     reader.onHeader = OnHeader;
     reader.onChannelEvent = OnChannelEvent;
@@ -123,10 +125,116 @@ int Read(MfcMidiFile& m, const std::string& path, const std::uint8_t* data, std:
 
 } // namespace
 
-int ReadMidiFile(MfcMidiFile& melody, const std::string& path) { return Read(melody, path, nullptr, 0); }
+int MidiImport::Open(const std::string& path) {
+    std::string bytes;
+    const files::ReadProblem problem = files::ReadFileBytes(path, midifile::kMaxMidiFileSize, bytes);
+    int systemError = 0;
+    const int error = midifile::MidiLoadError(problem, systemError);
+    if (error == midifile::kMidiOk) return OpenBytes(std::move(bytes), path);
+    Clear();
+    path_ = path;
+    error_ = error;
+    systemError_ = systemError;
+    readProblem_ = problem;
+    return error_;
+}
 
-int ReadMidiData(MfcMidiFile& melody, const std::uint8_t* data, std::size_t size) {
-    return Read(melody, "", data, size);
+int MidiImport::OpenBytes(std::string bytes, const std::string& path) {
+    Clear();
+    path_ = path;
+    bytes_ = std::move(bytes);
+    error_ = Count();
+    open_ = error_ != midifile::kMidiCannotOpen && error_ != midifile::kMidiTooLarge &&
+            error_ != midifile::kMidiNotMidi;
+    if (!open_) bytes_.clear();
+    return error_;
+}
+
+void MidiImport::Clear() { *this = MidiImport(); }
+
+void MidiImport::ForgetFile() {
+    const int start = rangeStart_, end = rangeEnd_, speed = appliedSpeed_;
+    Clear();
+    rangeStart_ = start;
+    rangeEnd_ = end;
+    appliedSpeed_ = speed;
+}
+
+int MidiImport::Count() {
+    counts_.fill(0);
+    midifile::MidiReader reader;
+    reader.data = reinterpret_cast<const std::uint8_t*>(bytes_.data()); // never null, even when empty
+    reader.size = bytes_.size();
+    reader.user = &counts_;
+    reader.onChannelEvent = CountEvent;
+    return midifile::MidiReadFile2(&reader);
+}
+
+std::string MidiImport::ErrorText() const {
+    char text[200];
+    midifile::MidiReader reader;
+    reader.systemError = systemError_;
+    midifile::MidiGetErr(&reader, text, int(sizeof text), error_);
+    return text;
+}
+
+MidiImport::ChannelCounts MidiImport::UsableChannelCounts() const {
+    ChannelCounts usable = counts_;
+    for (std::size_t c = 0; c < usable.size(); ++c) {
+        const int threshold = c == 0 ? kChannelOneThreshold : kOtherChannelThreshold;
+        if (usable[c] < threshold) usable[c] = 0;
+    }
+    return usable;
+}
+
+int MidiImport::FirstUsableChannel() const {
+    const ChannelCounts usable = UsableChannelCounts();
+    const auto first = std::find_if(usable.begin(), usable.end(), [](int n) { return n != 0; });
+    return int(first - usable.begin()) + 1; // kNoChannel when none
+}
+
+void MidiImport::SetRange(int start, int end) {
+    rangeStart_ = start;
+    rangeEnd_ = end;
+}
+
+int MidiImport::Import(MfcMidiFile& melody) {
+    melody.fromDocument = 0;
+    melody.Reset();
+    const ChannelCounts usable = UsableChannelCounts();
+    std::copy(usable.begin(), usable.end(), melody.channelNoteCounts.begin());
+    melody.currentChannel = FirstUsableChannel();
+    return Build(melody);
+}
+
+int MidiImport::Build(MfcMidiFile& melody) {
+    melody.rangeStart = std::max(float(rangeStart_) / kRangeSteps, 0.0f);
+    melody.rangeEnd = std::min(float(rangeEnd_) / kRangeSteps, 1.0f);
+    appliedSpeed_ = 1;
+    Read(melody, path_, bytes_);
+    return error_;
+}
+
+int MidiImport::ApplySpeed(MfcMidiFile& melody, int selection) {
+    appliedSpeed_ = ApplyImportSpeed(melody, appliedSpeed_, selection);
+    return appliedSpeed_;
+}
+
+int ImportMidiFile(MfcMidiFile& melody, const std::string& path) {
+    MidiImport import;
+    const int error = import.Open(path);
+    return import.IsOpen() ? import.Import(melody) : error;
+}
+
+int RebuildFromSource(MfcMidiFile& melody, MidiImport* import) {
+    if (import && import->IsOpen()) return import->Build(melody);
+    if (melody.fromDocument) {
+        melody.LoadWords();
+    } else if (melody.lastIndex > 1) {
+        melody.RebuildNotes();
+        melody.LayoutNotation();
+    }
+    return 0;
 }
 
 std::string MidiErrorText(int error) {
@@ -134,43 +242,6 @@ std::string MidiErrorText(int error) {
     midifile::MidiReader reader;
     midifile::MidiGetErr(&reader, text, int(sizeof text), error);
     return text;
-}
-
-void DiscardThinChannels(MfcMidiFile& melody) {
-    for (std::size_t c = 0; c < melody.channelNoteCounts.size(); ++c) {
-        const int threshold = c == 0 ? kChannelOneThreshold : kOtherChannelThreshold;
-        if (melody.channelNoteCounts[c] < threshold) melody.channelNoteCounts[c] = 0;
-    }
-}
-
-int ChooseFirstChannel(MfcMidiFile& melody) {
-    const auto& counts = melody.channelNoteCounts;
-    const auto first = std::find_if(counts.begin(), counts.end(), [](int n) { return n != 0; });
-    melody.currentChannel = int(first - counts.begin()) + 1; // kNoChannel when none
-    return melody.currentChannel;
-}
-
-int CountChannels(MfcMidiFile& melody, const std::string& path) {
-    melody.fromDocument = 0;
-    melody.Reset();
-    melody.currentChannel = -1;
-    const int error = ReadMidiFile(melody, path);
-    DiscardThinChannels(melody);
-    ChooseFirstChannel(melody);
-    return error;
-}
-
-int ApplyImportRange(MfcMidiFile& melody, const std::string& path, int start, int end) {
-    melody.rangeStart = std::max(float(start) / kRangeSteps, 0.0f);
-    melody.rangeEnd = std::min(float(end) / kRangeSteps, 1.0f);
-    return ReadMidiFile(melody, path);
-}
-
-int ImportMidiFile(MfcMidiFile& melody, const std::string& path) {
-    const int error = CountChannels(melody, path);
-    if (error == midifile::kMidiCannotOpen || error == midifile::kMidiTooLarge || error == midifile::kMidiNotMidi)
-        return error;
-    return ApplyImportRange(melody, path);
 }
 
 int ApplyImportSpeed(MfcMidiFile& melody, int appliedSpeed, int selection) {

@@ -1,14 +1,21 @@
 #pragma once
 // Importing one channel of a standard MIDI file as a monophonic melody.
 //
-// The reader runs twice per import: once counting the events of every channel
-// (currentChannel -1), then for the chosen channel, when the note events of
-// each track are collected and, at the track's end, turned into records: a
-// note lasts until the next note-on, of near-simultaneous notes the highest
-// wins, and a gap after a note-off that is a whole number of thirty-seconds
-// becomes a rest. The last track with more than 20 events on the channel gives
-// the melody.
+// A MidiImport holds one file: Open reads its bytes from the disk once and
+// counts the events of every channel; from then on every build (another
+// channel, another range, the first import) reads those bytes in memory. A
+// build collects the note events of each track on the channel and, at the
+// track's end, turns them into records: a note lasts until the next note-on,
+// of near-simultaneous notes the highest wins, and a gap after a note-off that
+// is a whole number of thirty-seconds becomes a rest. The last track with
+// more than 20 events on the channel gives the melody.
+//
+// RebuildFromSource is the one way a melody is made again from where it came
+// from: the import, the document's words, or its own records.
 
+#include "platform/files/ReadFile.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,38 +37,99 @@ constexpr int kRangeSteps = 526;
 // currentChannel when no channel is usable.
 constexpr int kNoChannel = 17;
 
-// Reads the file with melody.currentChannel and its range. Returns the
-// reader's error number (0 when the whole file was read); as with a damaged
-// file, whatever was delivered before the damage stays imported.
-int ReadMidiFile(MfcMidiFile& melody, const std::string& path);
-// The same for a file in memory (path is only named in errors).
-int ReadMidiData(MfcMidiFile& melody, const std::uint8_t* data, std::size_t size);
+// One MIDI file being imported, and the choices made on it. Not thread-safe;
+// the editor keeps one on its user-interface thread.
+class MidiImport {
+public:
+    using ChannelCounts = std::array<int, 16>;
+
+    // Reads the file at path (the only time the disk is read) and counts the
+    // events of every channel. Returns the reader's error number: kMidiOk for
+    // a file read whole; kMidiCannotOpen, kMidiTooLarge or kMidiNotMidi for a
+    // file that cannot be imported at all (nothing is held then, see
+    // CanImport); any other number for a damaged file, of which what comes
+    // before the damage is imported. The range and speed start afresh.
+    int Open(const std::string& path);
+    // The same for a file's bytes already in memory; path only names it.
+    int OpenBytes(std::string bytes, const std::string& path = {});
+    // Holds no file any more (as after New): the range and speed too start afresh.
+    void Clear();
+    // Lets the file go but keeps the range and the speed choice: the melody
+    // now comes from elsewhere (a document).
+    void ForgetFile();
+
+    // Whether a file is held: Open found one that can be imported (even a
+    // damaged one).
+    bool IsOpen() const { return open_; }
+    const std::string& Path() const { return path_; }
+    // The reader's error number from Open (every build gives the same).
+    int Error() const { return error_; }
+    // The reader's text for Error(), with the system's cause when the file
+    // could not be opened: "cannot open or read the MIDI file: No such file or
+    // directory".
+    std::string ErrorText() const;
+    // Why the file could not be read, when it could not (for messages that
+    // name the file their own way).
+    const files::ReadProblem& ReadProblem() const { return readProblem_; }
+
+    // Events of every channel (0..15), whatever their kind.
+    const ChannelCounts& RawChannelCounts() const { return counts_; }
+    // The same with channels too thin to be a melody set to 0.
+    ChannelCounts UsableChannelCounts() const;
+    // The first channel (1..16) with a usable count, or kNoChannel.
+    int FirstUsableChannel() const;
+
+    // The import range, in 526ths of the channel's events (0..526, clamped to
+    // the events when a melody is built).
+    int RangeStart() const { return rangeStart_; }
+    int RangeEnd() const { return rangeEnd_; }
+    void SetRange(int start, int end);
+    // The speed choice last applied: 1 "x1", 0 "x0.5". Each build is at "x1".
+    int AppliedSpeed() const { return appliedSpeed_; }
+
+    // Import MIDI on a fresh melody: Reset, usable counts into
+    // channelNoteCounts, the first usable channel as currentChannel, then
+    // Build. Returns Error().
+    int Import(MfcMidiFile& melody);
+    // Builds the melody of melody.currentChannel over the range from the
+    // bytes held, replacing records, notes, words and layout; fromMidi := 1.
+    // Returns Error().
+    int Build(MfcMidiFile& melody);
+    // The speed choice: selection 0 is "x0.5", 1 is "x1". Halves or doubles
+    // ticksPerQuarter once per change, then rebuilds the notes, words and
+    // layout; does nothing unless the melody came from a MIDI file. Returns
+    // the applied speed.
+    int ApplySpeed(MfcMidiFile& melody, int selection);
+
+private:
+    std::string path_;
+    std::string bytes_;
+    bool open_ = false;
+    int error_ = 0;
+    int systemError_ = 0; // kMidiCannotOpen: the cause, as the reader keeps it
+    files::ReadProblem readProblem_;
+    ChannelCounts counts_{};
+    int rangeStart_ = 0;
+    int rangeEnd_ = kRangeSteps;
+    int appliedSpeed_ = 1;
+
+    int Count();
+};
+
+// Open and Import in one: Import MIDI without its window. Returns the
+// reader's error number.
+int ImportMidiFile(MfcMidiFile& melody, const std::string& path);
+
+// Rebuilds the melody from its source: the import when one is held (see
+// MidiImport::Build, whose error it returns), else the document's words when
+// the melody came from a document, else its records laid out again (when it
+// has more than one). Returns 0 when no file is read.
+int RebuildFromSource(MfcMidiFile& melody, MidiImport* import);
+
 // The reader's text for an error number.
 std::string MidiErrorText(int error);
 
-// Zeroes the counts of channels too thin to be a melody.
-void DiscardThinChannels(MfcMidiFile& melody);
-// Sets currentChannel to the first channel (1..16) with a non-zero count, or
-// kNoChannel, and returns it.
-int ChooseFirstChannel(MfcMidiFile& melody);
-
-// The counting pass of Import MIDI on a fresh melody: Reset, count every
-// channel, discard thin ones, choose the first usable. Returns the reader's
-// error number.
-int CountChannels(MfcMidiFile& melody, const std::string& path);
-
-// Reads the current channel again between start and end (0..526 of the
-// events, clamped to the file).
-int ApplyImportRange(MfcMidiFile& melody, const std::string& path, int start = 0, int end = kRangeSteps);
-
-// Import MIDI without its window: New, count, choose the first channel and
-// read it over the full range. Returns the reader's error number.
-int ImportMidiFile(MfcMidiFile& melody, const std::string& path);
-
-// The speed choice of an imported melody: selection 0 is "x0.5", 1 is "x1".
-// Halves or doubles ticksPerQuarter once per change from appliedSpeed, then
-// rebuilds the notes, words and layout; returns the new applied speed. Does
-// nothing (returns appliedSpeed) unless the melody came from a MIDI file.
+// The speed choice on its own (see MidiImport::ApplySpeed), from appliedSpeed.
 int ApplyImportSpeed(MfcMidiFile& melody, int appliedSpeed, int selection);
 
 // Turns the collected importEvents into records (exposed for the tests).

@@ -5,7 +5,6 @@
 #include "model/MfcMidiFile.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/messages/MessageBox.h"
-#include "platform/messages/MessageTarget.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,13 +14,11 @@
 
 namespace {
 
-struct Frame : qv::MessageTarget {
+// Plays the main window: told that the words are loaded, it rebuilds the melody.
+struct Frame {
     qv::MfcMidiFile& melody;
     explicit Frame(qv::MfcMidiFile& m) : melody(m) {}
-    std::intptr_t handleMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {
-        melody.LoadWords();
-        return 0;
-    }
+    void operator()() const { melody.LoadWords(); }
 };
 
 } // namespace
@@ -42,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Frame frame(m);
     qv::MelodyDocument document;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    if (!document.Load(in, m, &frame).empty()) return 0;
+    if (!document.Load(in, m, frame).empty()) return 0;
 
     if (m.positions.size() != std::size_t(m.notes.GetCount())) std::abort();
     qv::gdi::RecordingDC dc;
@@ -53,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     document.Store(out, m);
     const auto stored = m.words;
     std::istringstream again(out.str());
-    if (!document.Load(again, m, &frame).empty() || m.words != stored) std::abort();
+    if (!document.Load(again, m, frame).empty() || m.words != stored) std::abort();
     return 0;
 }

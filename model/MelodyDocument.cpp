@@ -3,8 +3,6 @@
 #include "model/MfcMidiFile.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ReadFile.h"
-#include "platform/messages/MessageTarget.h"
-#include "platform/messages/Messages.h"
 
 #include <istream>
 #include <ostream>
@@ -50,16 +48,16 @@ std::string MelodyDocument::ReadFile(const std::string& path, std::vector<std::u
     return problem.empty() ? problem : path + ": " + problem;
 }
 
-void MelodyDocument::Apply(std::vector<std::uint32_t> image, MfcMidiFile& melody, MessageTarget* mainWindow) {
+void MelodyDocument::Apply(std::vector<std::uint32_t> image, MfcMidiFile& melody, const Loaded& loaded) {
     docWords = image;
     melody.words = std::move(image);
-    SendMessage(mainWindow, msg::kRange, 0, 0);
+    if (loaded) loaded();
 }
 
-std::string MelodyDocument::Load(std::istream& in, MfcMidiFile& melody, MessageTarget* mainWindow) {
+std::string MelodyDocument::Load(std::istream& in, MfcMidiFile& melody, const Loaded& loaded) {
     std::vector<std::uint32_t> image;
     if (std::string problem = Read(in, image); !problem.empty()) return problem;
-    Apply(std::move(image), melody, mainWindow);
+    Apply(std::move(image), melody, loaded);
     return {};
 }
 
@@ -73,10 +71,10 @@ std::string MelodyDocument::Store(std::ostream& out, MfcMidiFile& melody) {
     return out ? std::string() : std::string("it cannot be written");
 }
 
-std::string MelodyDocument::LoadFile(const std::string& path, MfcMidiFile& melody, MessageTarget* mainWindow) {
+std::string MelodyDocument::LoadFile(const std::string& path, MfcMidiFile& melody, const Loaded& loaded) {
     std::vector<std::uint32_t> image;
     if (std::string problem = ReadFile(path, image); !problem.empty()) return problem;
-    Apply(std::move(image), melody, mainWindow);
+    Apply(std::move(image), melody, loaded);
     return {};
 }
 

@@ -5,6 +5,7 @@
 // follows from the length.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -12,7 +13,6 @@
 namespace qv {
 
 class MfcMidiFile;
-class MessageTarget;
 
 class MelodyDocument {
 public:
@@ -27,20 +27,23 @@ public:
     static std::string Read(std::istream& in, std::vector<std::uint32_t>& image);
     // The same for a file; errors name the file.
     static std::string ReadFile(const std::string& path, std::vector<std::uint32_t>& image);
+    // Called once a loaded image is in the melody's words: rebuilds the
+    // melody from them (the editor's frame, or formats::RebuildFromSource).
+    using Loaded = std::function<void()>;
+
     // Takes an image that Read accepted: copies it into docWords and the
-    // melody's words and sends the range message (0, 0) to mainWindow, which
-    // rebuilds the melody from them.
-    void Apply(std::vector<std::uint32_t> image, MfcMidiFile& melody, MessageTarget* mainWindow);
+    // melody's words, then calls loaded (when given).
+    void Apply(std::vector<std::uint32_t> image, MfcMidiFile& melody, const Loaded& loaded);
 
     // Read, then Apply. On failure the melody and its words are untouched and
-    // no message is sent.
-    std::string Load(std::istream& in, MfcMidiFile& melody, MessageTarget* mainWindow);
+    // loaded is not called.
+    std::string Load(std::istream& in, MfcMidiFile& melody, const Loaded& loaded);
     // StoreWords, keep a copy, then write every word. Returns an error text or "".
     std::string Store(std::ostream& out, MfcMidiFile& melody);
 
     // The same for a file: errors name the file. StoreFile replaces the file
     // atomically, so a failed save leaves the previous copy whole.
-    std::string LoadFile(const std::string& path, MfcMidiFile& melody, MessageTarget* mainWindow);
+    std::string LoadFile(const std::string& path, MfcMidiFile& melody, const Loaded& loaded);
     std::string StoreFile(const std::string& path, MfcMidiFile& melody);
 };
 

@@ -177,7 +177,7 @@ public:
     std::int32_t tempoIndex = 0;                        // position of the last written RTTTL tempo in the tempo table
 
     // --- MIDI-file import ---------------------------------------------------
-    std::int32_t currentChannel = -1;                   // 1..16, or -1 while counting every channel
+    std::int32_t currentChannel = -1;                   // 1..16, 17 when no channel is usable, -1 before an import
     std::array<std::int32_t, 16> channelNoteCounts{};
     float rangeStart = 0.0f;                            // fractions of the import's event count
     float rangeEnd = 1.0f;

@@ -325,19 +325,15 @@ void RollView::showMenu(const QPoint& globalPos) {
 std::intptr_t RollView::handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
     switch (msg) {
     case msg::kReload:
-        return reload(wParam);
+        return reload(wParam != 0) ? 1 : 0;
     case msg::kPianoKeyDown:
-        if (!isPlaying()) pianoSelect();
+        pianoKeyDown();
         return 1;
-    case msg::kPianoNote: {
-        // Key values are small; anything past int's range is no key at all.
-        const int key = wParam > std::uintptr_t(INT32_MAX) ? INT32_MAX : int(wParam);
-        const int code = lParam < INT32_MIN || lParam > INT32_MAX ? 0 : int(lParam);
-        pianoNote(key, code);
+    case msg::kPianoNote:
+        pianoNote(wParam, lParam);
         return 1;
-    }
     case msg::kPlaybackFocus:
-        return followPlayback(std::intptr_t(wParam));
+        return followPlayback(wParam);
     case msg::kPlaybackEnded:
         playbackEnded();
         return 1;
@@ -346,9 +342,15 @@ std::intptr_t RollView::handleMessage(std::uint32_t msg, std::uintptr_t wParam, 
     }
 }
 
-std::intptr_t RollView::reload(std::uintptr_t newMelody) {
+bool RollView::reload(bool newMelody) {
+    const bool shown = redraw(newMelody);
+    emit reloaded(newMelody);
+    return shown;
+}
+
+bool RollView::redraw(bool newMelody) {
     const QRect cleared(0, 0, surfaceSize().width(), std::max(kClearHeight, surfaceSize().height()));
-    if (newMelody != 0) {
+    if (newMelody) {
         fillSurface(cleared);
         if (!surface_.isNull()) {
             QPainter painter(&surface_);
@@ -362,7 +364,7 @@ std::intptr_t RollView::reload(std::uintptr_t newMelody) {
         drawNotation();
         if (melody_.glyphs.IsEmpty()) {
             ShowMessage("Unable to read this channel!", "Warning!", MessageIcon::Warning);
-            return 0;
+            return false;
         }
         char first = ' ';
         for (const AdvNote& g : melody_.glyphs) {
@@ -379,10 +381,29 @@ std::intptr_t RollView::reload(std::uintptr_t newMelody) {
     invalidateAll();
     followShown_ = false;
     scrollTo(0);
-    return 1;
+    return true;
 }
 
-std::intptr_t RollView::followPlayback(std::intptr_t number) {
+void RollView::pianoKeyDown() {
+    if (!isPlaying()) pianoSelect();
+    emit pianoKeyDownTaken();
+}
+
+void RollView::pianoNote(std::uintptr_t key, std::intptr_t valueCode) {
+    // Key values are small; anything past int's range is no key at all.
+    const int k = key > std::uintptr_t(INT32_MAX) ? INT32_MAX : int(key);
+    const int code = valueCode < INT32_MIN || valueCode > INT32_MAX ? 0 : int(valueCode);
+    setNoteFromPiano(k, code);
+    emit pianoNoteTaken(key, valueCode);
+}
+
+std::intptr_t RollView::followPlayback(std::uintptr_t number) {
+    const std::intptr_t result = drawPlaybackFocus(std::intptr_t(number));
+    emit playbackFollowed(number);
+    return result;
+}
+
+std::intptr_t RollView::drawPlaybackFocus(std::intptr_t number) {
     if (number < 1 || number > melody_.notes.GetCount()) return 0;
     const MfcMidiFile::NPos& pos = melody_.positions[std::size_t(number - 1)];
     // Only a note with a digit on screen is followed; a blank does not count.
@@ -426,6 +447,7 @@ void RollView::playbackEnded() {
     followShown_ = false;
     invalidateAll();
     scrollTo(0);
+    emit playbackEndShown();
 }
 
 void RollView::notifyMainWindow() { SendMessage(mainWindow_, msg::kMelodyChanged, 0, 0); }

@@ -7,8 +7,9 @@
 //
 // It paints into an off-screen surface in inverted colours (black paper,
 // yellow frames, grey notes) and shows it inverted (white, blue, dark grey).
-// Messages from the main window arrive through handleMessage (or as
-// MessageEvents); commands through onCommand.
+// The main window calls the public operations below directly; the same
+// operations also answer their window messages (handleMessage, or as
+// MessageEvents) for whoever sends those. Commands arrive through onCommand.
 //
 // Coordinates: "document" positions are pixels of the surface (the notation's
 // own coordinates); "client" positions are pixels of the viewport, that is
@@ -46,7 +47,27 @@ public:
     // Note commands (32796..32817). Returns true when the id is one of them.
     bool onCommand(int id);
 
+    // WM_USER+100 (reload), +111 and +112 (piano keys), +180 (playback
+    // focus) and +302 (playback ended) call the operations below.
     std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    // Shows the melody afresh, cursor on note 1, scrolled to the top. With
+    // newMelody the melody is Reset first; otherwise its notation is drawn,
+    // and a melody without glyphs is reported ("Unable to read this
+    // channel!"), when false is returned. Emits reloaded either way.
+    bool reload(bool newMelody);
+    // A piano key went down (WM_USER+111): the cursor note is selected for
+    // it, unless a melody plays.
+    void pianoKeyDown();
+    // A piano key is held (WM_USER+112): key is the piano key code, valueCode
+    // the note-value code 1..6, as the message carries them; values out of
+    // range are no key.
+    void pianoNote(std::uintptr_t key, std::intptr_t valueCode);
+    // Playback sounds note number (1-based; WM_USER+180): the focus rectangle
+    // goes around it. Returns 0 for a number that is no note, else 1.
+    std::intptr_t followPlayback(std::uintptr_t number);
+    // Playback ended (WM_USER+302): the focus goes, scrolled to the top.
+    void playbackEnded();
 
     // For tests and the sheet of later work: the off-screen surface (as drawn,
     // not inverted) and the cursor.
@@ -62,6 +83,15 @@ public:
     // The scroll offset the Up and Down keys and playback following work
     // from; it follows every other scroll as well.
     int keyScroll() const { return keyScroll_; }
+
+signals:
+    // After every reload (see reload), whatever it found.
+    void reloaded(bool newMelody);
+    // After each of the operations above, with what they were given.
+    void pianoKeyDownTaken();
+    void pianoNoteTaken(quintptr key, qintptr valueCode);
+    void playbackFollowed(quintptr number);
+    void playbackEndShown();
 
 protected:
     bool event(QEvent* event) override;
@@ -127,10 +157,9 @@ private:
     void keyUp();
     void keyDown();
     void pianoSelect();
-    void pianoNote(int key, int valueCode);
-    std::intptr_t reload(std::uintptr_t newMelody);
-    std::intptr_t followPlayback(std::intptr_t number);
-    void playbackEnded();
+    void setNoteFromPiano(int key, int valueCode);
+    bool redraw(bool newMelody);
+    std::intptr_t drawPlaybackFocus(std::intptr_t number);
     void notifyMainWindow();
     void showMenu(const QPoint& globalPos);
     bool isPlaying() const;

@@ -412,7 +412,7 @@ void RollView::pianoSelect() {
     selectForMenu(QPoint(-1, -1));
 }
 
-void RollView::pianoNote(int key, int valueCode) {
+void RollView::setNoteFromPiano(int key, int valueCode) {
     int octave = 0;
     if (key < 50) {
         runNoteCommand(cmd::kDegree0 + key % 7 + 1);

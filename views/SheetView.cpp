@@ -115,6 +115,7 @@ void SheetView::refresh() {
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    emit refreshed();
 }
 
 QRect SheetView::boxRect() const { return QRect(cellX_ + kBoxDx, cellY_ + kBoxDy, kBoxWidth, kBoxHeight); }

@@ -6,10 +6,12 @@
 // red box frames one cell of the sheet, to keep the user's place while typing
 // the keys into the phone; Left and Right step it from cell to cell.
 //
-// The main window sends WM_USER+105 (msg::kRefreshSheet) when the sheet is
-// switched on and when the window is resized while it is shown: the melody's
-// key presses are stored again for its phone style (phones::StoreKeyPresses)
-// and the sheet redrawn, with the box on the first cell. Printing is the main window's (views/SheetRendering.h).
+// The main window calls refresh (WM_USER+105, msg::kRefreshSheet, does the
+// same) when the sheet is switched on, when the window is resized while it is
+// shown and when another phone is chosen: the melody's key presses are stored
+// again for its phone style (phones::StoreKeyPresses) and the sheet redrawn,
+// with the box on the first cell. Printing is the main window's
+// (views/SheetRendering.h).
 // Everything runs on the user-interface thread.
 
 #include "platform/messages/MessageTarget.h"
@@ -39,8 +41,8 @@ public:
 
     std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
-    // Stores the melody's key presses and draws the sheet afresh, the box on the
-    // first cell.
+    // Stores the melody's key presses and draws the sheet afresh, the box on
+    // the first cell (also on WM_USER+105). Emits refreshed.
     void refresh();
 
     // The sheet as drawn (not scrolled), the height the last drawing returned
@@ -53,6 +55,9 @@ public:
     int rowEndX() const { return rowEndX_; }
     // The vertical scroll position the keys keep.
     int sheetScroll() const { return sheetScroll_; }
+
+signals:
+    void refreshed();
 
 protected:
     bool event(QEvent* event) override;

@@ -37,16 +37,7 @@ void SetChunk(MidiReader& r, const std::uint8_t* id, std::uint32_t length) {
 // The file's bytes, read through the capped reader: a FIFO or device is
 // refused without waiting on it, and no more than kMaxMidiFileSize is read.
 int LoadFile(const char* name, std::string& bytes, int& systemError) {
-    const files::ReadProblem problem = files::ReadFileBytes(name, kMaxMidiFileSize, bytes);
-    switch (problem.kind) {
-    case files::ReadProblem::kNone: return kMidiOk;
-    case files::ReadProblem::kTooLarge: return kMidiTooLarge;
-    case files::ReadProblem::kDirectory: systemError = EISDIR; break;
-    case files::ReadProblem::kNotRegular: systemError = -1; break;
-    case files::ReadProblem::kCannotOpen:
-    case files::ReadProblem::kCannotRead: systemError = problem.systemError; break;
-    }
-    return kMidiCannotOpen;
+    return MidiLoadError(files::ReadFileBytes(name, kMaxMidiFileSize, bytes), systemError);
 }
 
 int ReadChunks(MidiReader& r, const std::uint8_t* const data, const std::size_t size) {
@@ -126,6 +117,18 @@ constexpr int kErrorCount = int(sizeof kErrorTexts / sizeof kErrorTexts[0]);
 static_assert(kErrorCount == kMidiBadDataByte + 1, "every error number has its text");
 
 } // namespace
+
+int MidiLoadError(const files::ReadProblem& problem, int& systemError) {
+    switch (problem.kind) {
+    case files::ReadProblem::kNone: return kMidiOk;
+    case files::ReadProblem::kTooLarge: return kMidiTooLarge;
+    case files::ReadProblem::kDirectory: systemError = EISDIR; break;
+    case files::ReadProblem::kNotRegular: systemError = -1; break;
+    case files::ReadProblem::kCannotOpen:
+    case files::ReadProblem::kCannotRead: systemError = problem.systemError; break;
+    }
+    return kMidiCannotOpen;
+}
 
 int MidiReadFile2(MidiReader* reader) {
     if (reader == nullptr) return kMidiNoFile;

@@ -14,6 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace qv::files {
+struct ReadProblem;
+}
+
 namespace qv::midifile {
 
 struct MidiReader;
@@ -114,6 +118,11 @@ struct MidiReader {
 //
 // Not thread-safe per record; distinct records may be read at once.
 int MidiReadFile2(MidiReader* reader);
+
+// The error number MidiReadFile2 gives for a file that could not be read as
+// problem says: kMidiTooLarge, or kMidiCannotOpen with its cause stored in
+// systemError as the record keeps it; kMidiOk when there is no problem.
+int MidiLoadError(const files::ReadProblem& problem, int& systemError);
 
 // Writes the English text of error into text (at most size bytes, zero-
 // terminated, cut short to fit) and returns the number of characters written

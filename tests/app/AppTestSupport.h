@@ -1,7 +1,8 @@
 #pragma once
 // What the application tests share: a message-box presenter that records what
 // would have been shown and answers from a queue, a spy for the window
-// messages a view receives, melodies of a given length, a hand that acts on
+// messages a view receives and one for what the frame asks of the editor,
+// melodies of a given length, a hand that acts on
 // the next modal dialog, and the test program's main (the real application
 // object around the test's melody).
 
@@ -10,7 +11,9 @@
 #include "app/CSplashWnd.h"
 #include "model/MfcMidiFile.h"
 #include "platform/messages/MessageBox.h"
+#include "platform/messages/Messages.h"
 #include "platform/qt/MessageBridge.h"
+#include "views/RollView.h"
 
 #include <QFile>
 #include <QMenu>
@@ -97,6 +100,32 @@ protected:
 
 private:
     QPointer<QObject> watched_;
+};
+
+// What the editor was asked to do, by a window message or a direct call,
+// recorded as the message that asks it.
+class EditorSpy : public QObject {
+public:
+    explicit EditorSpy(RollView* editor) {
+        connect(editor, &RollView::pianoKeyDownTaken, this, [this] { add(msg::kPianoKeyDown); });
+        connect(editor, &RollView::pianoNoteTaken, this,
+                [this](quintptr key, qintptr code) { add(msg::kPianoNote, key, code); });
+        connect(editor, &RollView::playbackFollowed, this, [this](quintptr n) { add(msg::kPlaybackFocus, n); });
+        connect(editor, &RollView::playbackEndShown, this, [this] { add(msg::kPlaybackEnded); });
+    }
+    // The requests asking msg, in the order they came.
+    std::vector<MessageSpy::Message> named(std::uint32_t msg) const {
+        std::vector<MessageSpy::Message> found;
+        for (const MessageSpy::Message& m : messages)
+            if (m.msg == msg) found.push_back(m);
+        return found;
+    }
+    std::vector<MessageSpy::Message> messages;
+
+private:
+    void add(std::uint32_t msg, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) {
+        messages.push_back({msg, wParam, lParam});
+    }
 };
 
 // The melody of quarter notes C, D, E, ... with records records (lastIndex

@@ -45,7 +45,6 @@
 
 using namespace qv;
 using test::MakeMelody;
-using test::MessageSpy;
 using test::OnModal;
 using test::RecordingPresenter;
 
@@ -368,7 +367,7 @@ void FileCommandsTest::exportCommandLaysTheNotesOutAgain() {
 
 void FileCommandsTest::importRtttlKeepsTheDialogOpenUntilTheTextReads() {
     MakeMelody(melody(), 2);
-    MessageSpy spy(frame().editorView());
+    QSignalSpy spy(frame().editorView(), &RollView::reloaded);
     bool startedEmpty = false, openAfterEmpty = false, openAfterBadHeader = false;
     QString group;
     std::size_t messagesWhenEmpty = 99;
@@ -404,10 +403,9 @@ void FileCommandsTest::importRtttlKeepsTheDialogOpenUntilTheTextReads() {
     QCOMPARE(frame().noteCountPane()->text(), QString::number(melody().shownNoteCount));
     QCOMPARE(frame().activeView(), frame().editorView());
     // New first (a blank editor), then the imported notes.
-    const auto reloads = spy.named(msg::kReload);
-    QCOMPARE(reloads.size(), std::size_t(2));
-    QCOMPARE(reloads[0].wParam, std::uintptr_t(1));
-    QCOMPARE(reloads[1].wParam, std::uintptr_t(0));
+    QCOMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
     QVERIFY(document().pathName().isEmpty());
     QVERIFY(document().isModified());
 }
@@ -626,7 +624,7 @@ void FileCommandsTest::saveAsShowsWhatTheMidiFileCouldNotHold() {
 
 void FileCommandsTest::importMidiSelectsTheFirstChannel() {
     MakeMelody(melody(), 5);
-    MessageSpy spy(frame().editorView());
+    QSignalSpy spy(frame().editorView(), &RollView::reloaded);
     QStringList filters;
     const QString file = writeFile(QStringLiteral("three.mid"), ThreeChannelFile());
     OnModal<QFileDialog> answer([&](QFileDialog& dialog) {
@@ -657,10 +655,9 @@ void FileCommandsTest::importMidiSelectsTheFirstChannel() {
     QVERIFY(frame().speedCombo()->isEnabled());
     QCOMPARE(frame().noteCountPane()->text(), QString::number(melody().shownNoteCount));
     // New first (a blank editor), then the imported notes.
-    const auto reloads = spy.named(msg::kReload);
-    QVERIFY(reloads.size() >= 2);
-    QCOMPARE(reloads.front().wParam, std::uintptr_t(1));
-    QCOMPARE(reloads.back().wParam, std::uintptr_t(0));
+    QVERIFY(spy.size() >= 2);
+    QCOMPARE(spy.front().at(0).toBool(), true);
+    QCOMPARE(spy.back().at(0).toBool(), false);
 }
 
 void FileCommandsTest::importMidiStopsEarly_data() {
@@ -736,6 +733,8 @@ void FileCommandsTest::channelCommand() {
     if (answer >= 0) presenter_->answers.push_back(MessageAnswer(answer));
     const auto records = melody().events;
     const int ticks = melody().ticksPerQuarter;
+    // Another channel is built from what the import read: the file is not read again.
+    QVERIFY(QFile::remove(file));
 
     QTest::mouseClick(frame().toolBar(CMainFrame::Bar::kChannels)->widgetForAction(frame().action(cmd::kChannel1 + 2)),
                       Qt::LeftButton);
@@ -774,7 +773,7 @@ void FileCommandsTest::channelCommand() {
 
 void FileCommandsTest::speedChoiceHalvesAndRestoresOnce() {
     QVERIFY(!importThreeChannels().isEmpty());
-    MessageSpy spy(frame().editorView());
+    QSignalSpy spy(frame().editorView(), &RollView::reloaded);
     const int steps[] = {0, 0, 1, 1};
     const int expected[] = {60, 60, 120, 120};
     for (std::size_t i = 0; i < std::size(steps); ++i) {
@@ -782,7 +781,7 @@ void FileCommandsTest::speedChoiceHalvesAndRestoresOnce() {
         QCOMPARE(melody().ticksPerQuarter, expected[i]);
         QCOMPARE(frame().appliedSpeed(), steps[i]);
     }
-    QCOMPARE(spy.named(msg::kReload).size(), std::size(steps));
+    QCOMPARE(std::size_t(spy.size()), std::size(steps));
     QVERIFY(melody().words[0] == 120); // the words follow
 }
 

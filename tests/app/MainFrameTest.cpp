@@ -27,7 +27,7 @@
 
 using namespace qv;
 using test::MakeMelody;
-using test::MessageSpy;
+using test::EditorSpy;
 using test::RecordingPresenter;
 
 class MainFrameTest : public QObject {
@@ -98,12 +98,12 @@ void MainFrameTest::resizeWhileTheSheetIsShownLaysTheNotesOutOnReturn() {
     const int wide = melody().viewWidth;
     frame().resize(frame().width() - 400, frame().height());
     QTRY_VERIFY(melody().viewWidth < wide);
-    MessageSpy editor(frame().editorView());
+    QSignalSpy editor(frame().editorView(), &RollView::reloaded);
 
     frame().onCommand(cmd::kExportKeyPresses);
 
     // Drawn again for the width of now, so a click hits the note drawn there.
-    QCOMPARE(editor.named(msg::kReload).size(), std::size_t(1));
+    QCOMPARE(editor.size(), 1);
     int right = 0;
     for (const MfcMidiFile::NPos& p : melody().positions) right = std::max(right, int(p.x));
     QVERIFY(right <= melody().RightLimit() + MfcMidiFile::kColumnStep);
@@ -113,9 +113,9 @@ void MainFrameTest::resizeWhileTheSheetIsShownLaysTheNotesOutOnReturn() {
 void MainFrameTest::phoneChoiceRedrawsTheSheet() {
     MakeMelody(melody(), 6);
     frame().onCommand(cmd::kExportKeyPresses);
-    MessageSpy sheet(frame().sheetView());
+    QSignalSpy sheet(frame().sheetView(), &SheetView::refreshed);
     frame().onCommand(cmd::kFirstPhoneStyle + (frame().phoneStyle() == 3 ? 4 : 3));
-    QCOMPARE(sheet.named(msg::kRefreshSheet).size(), std::size_t(1));
+    QCOMPARE(sheet.size(), 1);
 }
 
 // The title names the melody loaded, with "*" while it has unsaved changes,
@@ -536,7 +536,7 @@ void MainFrameTest::messagesForwardedToTheEditor() {
     QCOMPARE(frame().sheetMode(), sheet);
     melody().isPlaying = playing ? 1 : 0;
     melody().pianoAddMode = 0;
-    MessageSpy spy(frame().editorView());
+    EditorSpy spy(frame().editorView());
 
     // As another part of the program would send it: through the event queue.
     QCOMPARE(qlonglong(qt::SendMessage(&frame(), msg, wParam, lParam)), result);

@@ -34,6 +34,7 @@
 
 using namespace qv;
 using test::MakeMelody;
+using test::EditorSpy;
 using test::MessageSpy;
 using test::RecordingPresenter;
 namespace recording = qv::midi::recording;
@@ -158,7 +159,7 @@ void PlaybackTest::playFollowsEveryRecordToTheEnd() {
     if (sheet) frame().onCommand(cmd::kExportKeyPresses);
     QCOMPARE(frame().sheetMode(), sheet);
     QWidget* shown = frame().shownView();
-    MessageSpy editor(frame().editorView());
+    EditorSpy editor(frame().editorView());
     MessageSpy window(&frame());
 
     frame().onCommand(cmd::kPlay);
@@ -233,7 +234,7 @@ void PlaybackTest::stopThenPlayAgain_data() {
 void PlaybackTest::stopThenPlayAgain() {
     QFETCH(bool, waitForTheEnd);
     MakeMelody(melody(), 4);
-    MessageSpy editor(frame().editorView());
+    EditorSpy editor(frame().editorView());
 
     frame().onCommand(cmd::kPlay);
     QTRY_COMPARE(WParams(editor.named(msg::kPlaybackFocus)), std::vector<std::uintptr_t>({1}));
@@ -269,7 +270,7 @@ void PlaybackTest::stopThenPlayAgain() {
 
 void PlaybackTest::messagesOfAnotherPlaybackAreIgnored() {
     MakeMelody(melody(), 3);
-    MessageSpy editor(frame().editorView());
+    EditorSpy editor(frame().editorView());
     frame().onCommand(cmd::kPlay);
     QTRY_COMPARE(WParams(editor.named(msg::kPlaybackFocus)), std::vector<std::uintptr_t>({1}));
 
@@ -325,7 +326,7 @@ void PlaybackTest::failureToStartEndsPlayback() {
     recording::Install(options);
     MakeMelody(melody(), 3);
     melody().midiDevice = device;
-    MessageSpy editor(frame().editorView());
+    EditorSpy editor(frame().editorView());
 
     frame().onCommand(cmd::kPlay);
     QTRY_COMPARE(editor.named(msg::kPlaybackEnded).size(), std::size_t(1));

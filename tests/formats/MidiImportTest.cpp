@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -270,11 +271,53 @@ TEST(MidiImportErrors, OnlyDamageIsDamage) {
     }
 }
 
-TEST_F(MidiImportFile, AFileThatIsNotMidiIsAnError) {
-    const std::string path = Write("text.mid", "hello, this is not a MIDI file");
-    EXPECT_EQ(formats::ImportMidiFile(*m, path), 3);
-    EXPECT_FALSE(formats::MidiErrorText(3).empty());
-    EXPECT_EQ(formats::ImportMidiFile(*m, ::testing::TempDir() + "/missing.mid"), 1);
+TEST_F(MidiImportFile, AFileThatCannotBeImportedIsNamedAndHeldNot) {
+    struct Case {
+        const char* what;
+        std::string path;
+        int error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no MIDI file", Write("text.mid", "hello, this is not a MIDI file"), 3,
+         "not a MIDI file (it does not start with an MThd header)"},
+        {"no file", ::testing::TempDir() + "/missing.mid", 1,
+         "cannot open or read the MIDI file: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        formats::MidiImport import;
+        EXPECT_EQ(import.Open(c.path), c.error);
+        EXPECT_FALSE(import.IsOpen());
+        EXPECT_EQ(import.ErrorText(), c.text);
+        EXPECT_EQ(formats::ImportMidiFile(*m, c.path), c.error);
+    }
+}
+
+// The file is read once, when it is opened: the first import, another channel
+// and another range are built from memory, even when the file is gone.
+TEST_F(MidiImportFile, BuildsFromMemoryAfterTheFileIsGone) {
+    const std::string path =
+        Write("two.mid", MidiFile(1, 120, {Track(Notes(1, 30, 120, 60)), Track(Notes(2, 30, 120, 72))}));
+    formats::MidiImport import;
+    ASSERT_EQ(import.Open(path), 0);
+    ASSERT_TRUE(std::filesystem::remove(path));
+    EXPECT_EQ(import.RawChannelCounts()[1], 60);
+
+    EXPECT_EQ(import.Import(*m), 0);
+    EXPECT_EQ(m->currentChannel, 1);
+    EXPECT_EQ(m->events[0].key(), 60);
+    const int wholeLast = m->lastIndex;
+
+    m->currentChannel = 2;
+    EXPECT_EQ(import.Build(*m), 0);
+    EXPECT_EQ(m->events[0].key(), 72);
+    EXPECT_EQ(m->lastIndex, wholeLast);
+
+    import.SetRange(263, formats::kRangeSteps);
+    EXPECT_EQ(import.Build(*m), 0);
+    EXPECT_EQ(m->events[0].key(), 72 + 15 % 12) << "the second half starts at the 16th note";
+    EXPECT_LT(m->lastIndex, wholeLast);
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 
 #include "MelodyTestUtil.h"
 #include "model/MelodyDocument.h"
-#include "platform/messages/MessageTarget.h"
-#include "platform/messages/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +26,15 @@ std::string Bytes(std::initializer_list<std::uint32_t> words) {
     return bytes;
 }
 
-// Plays the main window: the range message rebuilds the melody from its words.
-struct Frame : MessageTarget {
+// Plays the main window: told that the words are loaded, it rebuilds the
+// melody from them.
+struct Frame {
     MfcMidiFile& melody;
-    int rangeMessages = 0;
+    int loadedCalls = 0; // times it was told
     explicit Frame(MfcMidiFile& m) : melody(m) {}
-    std::intptr_t handleMessage(std::uint32_t msg, std::uintptr_t, std::intptr_t) override {
-        if (msg == msg::kRange) {
-            ++rangeMessages;
-            melody.LoadWords();
-        }
-        return 0;
+    void operator()() {
+        ++loadedCalls;
+        melody.LoadWords();
     }
 };
 
@@ -53,7 +49,7 @@ void ExpectRefused(const std::function<std::string(MelodyDocument&, MfcMidiFile&
     Frame frame(*m);
     MelodyDocument document;
     EXPECT_EQ(load(document, *m, frame), error);
-    EXPECT_EQ(frame.rangeMessages, 0);
+    EXPECT_EQ(frame.loadedCalls, 0);
     EXPECT_EQ(m->words, words);
     EXPECT_EQ(m->lastIndex, 1);
 }
@@ -133,8 +129,8 @@ TEST(Document, LoadReadsWholeWordsAndRecords) {
         Frame frame(*m);
         MelodyDocument document;
         std::istringstream in(c.bytes);
-        EXPECT_EQ(document.Load(in, *m, &frame), "");
-        EXPECT_EQ(frame.rangeMessages, 1);
+        EXPECT_EQ(document.Load(in, *m, std::ref(frame)), "");
+        EXPECT_EQ(frame.loadedCalls, 1);
         EXPECT_EQ(document.docWords.size(), c.words);
         EXPECT_EQ(m->lastIndex, c.lastIndex);
         EXPECT_EQ(m->ticksPerQuarter, 120);
@@ -159,7 +155,7 @@ TEST(Document, LoadRefusesShortAndOversizedFiles) {
         ExpectRefused(
             [&](MelodyDocument& document, MfcMidiFile& m, Frame& frame) {
                 std::istringstream in(c.bytes);
-                return document.Load(in, m, &frame);
+                return document.Load(in, m, std::ref(frame));
             },
             c.error);
     }
@@ -239,9 +235,9 @@ TEST(Document, AFailedSaveKeepsThePreviousFile) {
     auto reread = NewMelody();
     reread->fromDocument = 1;
     Frame frame(*reread);
-    EXPECT_EQ(document.LoadFile(path, *reread, &frame), "");
+    EXPECT_EQ(document.LoadFile(path, *reread, std::ref(frame)), "");
     EXPECT_EQ(reread->events[0], Record(72, 120));
-    EXPECT_NE(document.LoadFile(dir + "/missing.qvo", *reread, &frame).find("missing.qvo: cannot open"),
+    EXPECT_NE(document.LoadFile(dir + "/missing.qvo", *reread, std::ref(frame)).find("missing.qvo: cannot open"),
               std::string::npos);
 }
 
@@ -273,7 +269,7 @@ TEST(Document, LoadFileRefusesWhatIsNoDocumentWithoutWaitingOrReadingOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         ExpectRefused([&](MelodyDocument& document, MfcMidiFile& m,
-                          Frame& frame) { return document.LoadFile(dir / c.file, m, &frame); },
+                          Frame& frame) { return document.LoadFile(dir / c.file, m, std::ref(frame)); },
                       dir / c.file + ": " + c.problem);
     }
 }
