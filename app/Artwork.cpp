@@ -194,6 +194,31 @@ void Keypad(QPainter& p, QPointF origin) {
         for (int c = 0; c < 3; ++c) p.drawRect(QRectF(origin.x() + c * 4.2, origin.y() + r * 4.2, 3.4, 3.4));
 }
 
+// A curved arrow for Undo (pointing left) or Redo (pointing right).
+Painter TurnArrow(bool back) {
+    return [back](QPainter& p) {
+        if (!back) {
+            p.translate(16, 0);
+            p.scale(-1, 1);
+        }
+        QPainterPath arc;
+        arc.moveTo(4, 7);
+        arc.cubicTo(QPointF(7, 3.5), QPointF(14, 4), QPointF(13, 10));
+        arc.cubicTo(QPointF(12.5, 12.5), QPointF(10.5, 13), QPointF(9, 13));
+        p.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(arc);
+        QPainterPath head;
+        head.moveTo(1.5, 9);
+        head.lineTo(3.5, 3);
+        head.lineTo(7.5, 7.5);
+        head.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawPath(head);
+    };
+}
+
 Painter PictureFor(int id) {
     using namespace cmd;
     if (id >= kChannel1 && id <= kChannel16) {
@@ -205,6 +230,10 @@ Painter PictureFor(int id) {
         };
     }
     switch (id) {
+    case kUndo:
+        return TurnArrow(true);
+    case kRedo:
+        return TurnArrow(false);
     case kNew:
         return Page;
     case kOpen:

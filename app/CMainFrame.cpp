@@ -129,6 +129,8 @@ bool CMainFrame::create() {
     if (!editor || !sheetView()) return false;
     editor->setMainWindow(this);
     editor->setModifiedCallback([this] { document_.setModifiedFlag(true); });
+    editor->setEditStepCallbacks([this] { beginStep(); }, [this] { endStep(); });
+    connect(&document_, &CSdiMultiDoc::fileUsed, this, [this] { history_.MarkSaved(); });
     viewArea()->installEventFilter(this);
 
     // 2..4, 6: menus, bars and the status bar.
@@ -231,6 +233,10 @@ bool CMainFrame::commandRuleHolds(int id) const {
         return melody_.fromMidi == 1 && !sheetMode_;
     case cmd::Rule::kRecentFileListed:
         return id - cmd::kRecentFile < app().recentFiles().size();
+    case cmd::Rule::kCanUndo:
+        return !sheetMode_ && !melody_.isPlaying && !toolbarsLocked_ && history_.CanUndo();
+    case cmd::Rule::kCanRedo:
+        return !sheetMode_ && !melody_.isPlaying && !toolbarsLocked_ && history_.CanRedo();
     }
     return false;
 }
@@ -356,6 +362,7 @@ void CMainFrame::onRange(int start, int end) {
 
 // The melody now comes from the document's words: rebuilt from them and shown.
 void CMainFrame::onDocumentLoaded() {
+    history_.Clear();
     import_.ForgetFile();
     pressedChannel_ = 0;
     titleName_ = TitleName::kFramework; // a document: named by its file

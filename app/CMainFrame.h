@@ -15,6 +15,7 @@
 
 #include "app/CSDIFrameWnd.h"
 #include "formats/MidiImport.h"
+#include "model/MelodyHistory.h"
 #include "platform/messages/MessageTarget.h"
 
 #include <QHash>
@@ -198,6 +199,25 @@ private:
     // The editor's notation laid out again for the view's width, cursor on note 1.
     void layOutEditorAgain();
 
+    // Undo and redo (MainFrameHistory.cpp). Every change of the melody is
+    // one step: the editor's operations call beginStep and endStep around
+    // themselves, the frame's own changes (imports, channel, speed, tempo)
+    // hold a HistoryStep while they run. Steps nest; the outermost counts.
+    struct HistoryStep {
+        explicit HistoryStep(CMainFrame& frame);
+        ~HistoryStep();
+        HistoryStep(const HistoryStep&) = delete;
+        HistoryStep& operator=(const HistoryStep&) = delete;
+        CMainFrame& frame;
+    };
+    void beginStep();
+    void endStep();
+    void onUndo();
+    void onRedo();
+    // The melody and the editor's cursor as they are now.
+    MelodySnapshot snapshot() const;
+    void restore(const MelodySnapshot& state);
+
     // Helpers.
     bool newMelody();
     void resetMelody();
@@ -211,6 +231,8 @@ private:
 
     CSdiMultiDoc& document_;
     MfcMidiFile& melody_;
+    // Fresh after New and Open; saved when the document is written.
+    MelodyHistory history_;
 
     // The player's messages reach the window through the relay, which sends
     // them across threads; the relay outlives the player.

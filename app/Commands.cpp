@@ -32,7 +32,11 @@ constexpr Command kCommands[] = {
      R::kRecentFileListed},
     {kExit, kExit, "E&xit", "Exit", "Quit Quavolo (you are asked to save changes)", H::kApp, R::kAlways},
 
-    // Edit (the note editor's commands)
+    // Edit
+    {kUndo, kUndo, "&Undo\tCtrl+Z", "Undo", "Take back the last change of the melody", H::kFrame, R::kCanUndo},
+    {kRedo, kRedo, "&Redo\tCtrl+Y", "Redo", "Make the change taken back again", H::kFrame, R::kCanRedo},
+
+    // The note editor's commands
     {kInsertNote, kInsertNote, "Insert Note", "Insert", "Insert a rest after the cursor note", H::kEditor,
      R::kEditorActive},
     {kDeleteNote, kDeleteNote, "Delete Note", "Delete", "Delete the cursor note", H::kEditor, R::kEditorActive},

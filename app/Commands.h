@@ -31,6 +31,8 @@ enum class Rule : unsigned char {
     kChannelHasNotes, // not in sheet mode, and the channel's note count is not 0
     kImportedSpeed,  // the melody came from a MIDI file, and not in sheet mode
     kRecentFileListed, // the recent-file entry exists
+    kCanUndo,        // a step to undo, not in sheet mode, not while playing
+    kCanRedo,        // a step to redo, not in sheet mode, not while playing
 };
 
 // One command, or a run of commands that differ only in a number

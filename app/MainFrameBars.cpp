@@ -77,6 +77,7 @@ QAction* CMainFrame::makeAction(int id) {
     auto* a = new QAction(Text(cmd::MenuText(id)), this);
     a->setData(id);
     if (const std::string keys = cmd::Accelerator(id); !keys.empty()) a->setShortcut(QKeySequence(Text(keys)));
+    if (id == cmd::kRedo) a->setShortcuts({QKeySequence(Text(cmd::Accelerator(id))), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
     // Shown in the menu; the note editor keeps reading the key itself (it
     // acts on the key only while the menu is open).
     if (const std::string_view key = cmd::EditorKeyOf(id); !key.empty()) {
@@ -155,7 +156,7 @@ QMenuBar* CMainFrame::createMenuBar(int resourceId) {
     connect(fileMenu_, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFileMenu);
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    add(edit, {kInsertNote, kDeleteNote, 0, kWholeNote, kHalfNote, kQuarterNote, kEighthNote, kSixteenthNote,
+    add(edit, {kUndo, kRedo, 0, kInsertNote, kDeleteNote, 0, kWholeNote, kHalfNote, kQuarterNote, kEighthNote, kSixteenthNote,
                kThirtySecondNote, kDottedNote, 0, kOctaveUp, kOctaveDown, kOctaveDefault, 0});
     for (const EditorKey& key : EditorKeys()) {
         if (key.command != 0) continue;
@@ -249,8 +250,8 @@ void CMainFrame::createToolBars() {
     // Row two: Edit, Tempo and voice, Player.
     addToolBarBreak(Qt::TopToolBarArea);
     QToolBar* edit = makeBar(Bar::kEdit, QStringLiteral("Edit"), QStringLiteral("editBar"));
-    add(edit, {kWholeNote, kHalfNote, kQuarterNote, kEighthNote, kSixteenthNote, kThirtySecondNote, kDottedNote,
-               kOctaveUp, kOctaveDown, kOctaveDefault, kSharp, kFlat, kInsertNote, kDeleteNote});
+    add(edit, {kUndo, kRedo, 0, kWholeNote, kHalfNote, kQuarterNote, kEighthNote, kSixteenthNote, kThirtySecondNote,
+               kDottedNote, kOctaveUp, kOctaveDown, kOctaveDefault, kSharp, kFlat, kInsertNote, kDeleteNote});
     addToolBar(Qt::TopToolBarArea, edit);
 
     QToolBar* tempo = makeBar(Bar::kTempo, QStringLiteral("Tempo and voice"), QStringLiteral("tempoBar"));

@@ -87,6 +87,12 @@ bool CMainFrame::onFrameCommand(int id) {
     case kNew:
         onFileNew();
         return true;
+    case kUndo:
+        onUndo();
+        return true;
+    case kRedo:
+        onRedo();
+        return true;
     case kExportKeyPresses:
         onExportKeyPresses();
         return true;
@@ -156,7 +162,9 @@ bool CMainFrame::newMelody() {
     return true;
 }
 
-void CMainFrame::onFileNew() { newMelody(); }
+void CMainFrame::onFileNew() {
+    if (newMelody()) history_.Clear();
+}
 
 void CMainFrame::onExportKeyPresses() {
     if (melody_.lastIndex < kMinLastIndex) {
@@ -185,6 +193,7 @@ void CMainFrame::onPhoneStyle(int id) {
 }
 
 void CMainFrame::onImportMidi() {
+    const HistoryStep step(*this);
     if (!newMelody()) return;
     const QString path = QFileDialog::getOpenFileName(
         this, QStringLiteral("Import MIDI"), QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
@@ -219,6 +228,7 @@ CMainFrame::FileKind CMainFrame::kindOfFile(const QString& path) {
 }
 
 bool CMainFrame::importFile(const QString& path) {
+    const HistoryStep step(*this);
     bool imported = false;
     switch (kindOfFile(path)) {
     case FileKind::kMidi: {
@@ -284,6 +294,7 @@ void CMainFrame::onChannel(int id) {
                         MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes)
             return;
     }
+    const HistoryStep step(*this);
     document_.onNewDocument();
     pressedChannel_ = 0;
     melody_.currentChannel = id - cmd::kChannel1 + 1;
@@ -299,6 +310,7 @@ void CMainFrame::onSpeedSelected(int selection) {
         showSpeedChoice();
         return;
     }
+    const HistoryStep step(*this);
     import_.ApplySpeed(melody_, selection);
     showEditorReloaded(0);
     updateCommandUi();
@@ -334,6 +346,7 @@ void CMainFrame::onMidiDevice() {
 }
 
 void CMainFrame::onImportRtttl() {
+    const HistoryStep step(*this);
     if (importRtttl_->exec() != QDialog::Accepted) return;
     showRtttlImported();
 }
@@ -351,6 +364,7 @@ void CMainFrame::onExportRtttl() {
         return;
     }
     const float tempo = melody_.Tempo();
+    const HistoryStep step(*this);
     RtttlExportDialog dialog(melody_, this);
     dialog.exec();
     // The speed choice stays: an imported melody played at half speed still is.

@@ -15,6 +15,8 @@ constexpr int kPrintPreview = 57609;
 constexpr int kPrintSetup = 57606;
 constexpr int kRecentFile = 57616; // first of the recent-file entries
 constexpr int kExit = 57665;
+constexpr int kUndo = 57643;
+constexpr int kRedo = 57644;
 constexpr int kAbout = 57664;
 constexpr int kHelp = 57667;
 

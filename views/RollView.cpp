@@ -348,6 +348,15 @@ bool RollView::reload(bool newMelody) {
     return shown;
 }
 
+void RollView::showRestored(int cursorNumber) {
+    redraw(false);
+    if (cursorNumber <= 1 || positionGlyph(cursorNumber) == '9') return;
+    drawNotation();
+    cursorNumber_ = cursorNumber;
+    placeCursor();
+    invalidateAll();
+}
+
 bool RollView::redraw(bool newMelody) {
     const QRect cleared(0, 0, surfaceSize().width(), std::max(kClearHeight, surfaceSize().height()));
     if (newMelody) {

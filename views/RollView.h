@@ -43,6 +43,14 @@ public:
     void setMainWindow(MessageTarget* mainWindow) { mainWindow_ = mainWindow; }
     // Called when a note command changes the melody (the document's modified flag).
     void setModifiedCallback(std::function<void()> setModified) { setModified_ = std::move(setModified); }
+    // Called around every editing operation that may change the melody
+    // (note commands, note values and octaves, row deletion, a piano entry):
+    // begin before it touches the melody, end once it is done. A piano entry
+    // runs several commands inside one begin/end pair.
+    void setEditStepCallbacks(std::function<void()> begin, std::function<void()> end) {
+        beginEdit_ = std::move(begin);
+        endEdit_ = std::move(end);
+    }
 
     // Note commands (32796..32817). Returns true when the id is one of them.
     bool onCommand(int id);
@@ -56,6 +64,10 @@ public:
     // and a melody without glyphs is reported ("Unable to read this
     // channel!"), when false is returned. Emits reloaded either way.
     bool reload(bool newMelody);
+    // The melody was put back to an earlier state (undo, redo): shown
+    // afresh with the cursor on note cursorNumber (1-based; note 1 when
+    // there is no such note shown).
+    void showRestored(int cursorNumber);
     // A piano key went down (WM_USER+111): the cursor note is selected for
     // it, unless a melody plays.
     void pianoKeyDown();
@@ -138,6 +150,8 @@ private:
     void invalidateCursorOrAll();
 
     // --- Editing -------------------------------------------------------------
+    // Holds one editing operation: begin and end callbacks around it.
+    class EditStep;
     void leftClick(const QPoint& clientPoint);
     void deleteRow(int row);
     // Selects the note under the client point, the blank placeholder, or a new
@@ -169,6 +183,8 @@ private:
     MfcMidiFile& melody_;
     MessageTarget* mainWindow_ = nullptr;
     std::function<void()> setModified_;
+    std::function<void()> beginEdit_;
+    std::function<void()> endEdit_;
     QImage surface_;
     QImage buttonInverted_; // the row button as the surface holds it
     std::unique_ptr<QMenu> menu_;

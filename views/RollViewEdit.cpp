@@ -51,6 +51,21 @@ int ValueCommandOfCode(int code) {
 
 } // namespace
 
+class RollView::EditStep {
+public:
+    explicit EditStep(RollView& view) : view_(view) {
+        if (view_.beginEdit_) view_.beginEdit_();
+    }
+    ~EditStep() {
+        if (view_.endEdit_) view_.endEdit_();
+    }
+    EditStep(const EditStep&) = delete;
+    EditStep& operator=(const EditStep&) = delete;
+
+private:
+    RollView& view_;
+};
+
 char RollView::positionGlyph(int number) const {
     if (number < 1 || std::size_t(number) > melody_.positions.size()) return '9';
     return melody_.positions[std::size_t(number - 1)].glyph;
@@ -94,6 +109,7 @@ void RollView::leftClick(const QPoint& clientPoint) {
 }
 
 void RollView::deleteRow(int row) {
+    const EditStep step(*this);
     const int top = scrollY();
     melody_.selectedLine = row;
     melody_.DeleteLine();
@@ -147,6 +163,7 @@ void RollView::selectForMenu(const QPoint& clientPoint) {
 
 bool RollView::onCommand(int id) {
     if (id >= cmd::kWholeNote && id <= cmd::kOctaveDefault) {
+        const EditStep step(*this);
         try {
             valueCommand(id);
         } catch (const std::bad_alloc& e) {
@@ -162,6 +179,7 @@ bool RollView::onCommand(int id) {
 }
 
 void RollView::runNoteCommand(int id) {
+    const EditStep step(*this);
     bool notify = true;
     try {
         notify = noteCommand(id);
@@ -413,6 +431,7 @@ void RollView::pianoSelect() {
 }
 
 void RollView::setNoteFromPiano(int key, int valueCode) {
+    const EditStep step(*this);
     int octave = 0;
     if (key < 50) {
         runNoteCommand(cmd::kDegree0 + key % 7 + 1);
