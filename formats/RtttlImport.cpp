@@ -5,6 +5,7 @@
 #include "formats/Rtttl.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,8 +15,8 @@ namespace {
 
 struct Header {
     long long duration = kRtttlDefaultDuration; // note value of tokens without a number
-    char octave = kRtttlDefaultOctave;          // the digit an octave digit is compared with
-    long long beats = kRtttlDefaultBeats;       // beats per minute, becomes ticksPerQuarter
+    char octave = kRtttlDefaultOctave;          // octave digit of tokens without one
+    long long beats = kRtttlDefaultBeats;       // beats per minute
 };
 
 constexpr long long kNumberCap = 1'000'000'000; // digits beyond this no longer change a value
@@ -45,6 +46,9 @@ long long LeadingNumber(std::string_view s) {
     }
     return value;
 }
+
+// Semitone above C of the letters by degree 1..7 (index 0, the rest, unused).
+constexpr std::array<int, 8> kSemitoneOfDegree = {0, 0, 2, 4, 5, 7, 9, 11};
 
 // Degree of a note letter (P is a rest), or -1 for any other letter.
 int DegreeOf(char letter) {
@@ -162,7 +166,6 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
     };
     if (body.empty()) return noNotes();
 
-    const long long division = header.beats;
     std::vector<NoteEvent> records;
     records.reserve(std::min<std::size_t>(std::size_t(std::count(body.begin(), body.end(), ',')) + 1,
                                           MfcMidiFile::kMaxRecords));
@@ -203,15 +206,21 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
 
         const bool sharp = token.find('#', 1) != std::string_view::npos;
         const bool dotted = token.find('.', 1) != std::string_view::npos;
-        int shift = 0;
-        if (!token.empty() && IsDigit(token.back()))
-            shift = token.back() > header.octave ? 1 : token.back() < header.octave ? -1 : 0;
+        // The octave is the digit run after the letter, before or after a dot;
+        // a token without one sounds in the header's octave.
+        long long octave = header.octave - '0';
+        if (letterAt != token.end()) {
+            auto at = std::find_if(letterAt, token.end(), IsDigit);
+            if (at != token.end()) {
+                octave = 0;
+                for (; at != token.end() && IsDigit(*at); ++at) octave = std::min(octave * 10 + (*at - '0'), 99LL);
+            }
+        }
 
         NoteEvent record;
-        record.duration = std::uint32_t(TicksOf(n, dotted, division));
+        record.duration = std::uint32_t(TicksOf(n, dotted, kRtttlTicksPerQuarter));
         if (degree != kRestDegree) {
-            const int s = m.scaleTable[std::size_t(degree)] + (sharp ? 1 : 0);
-            const int key = FitKey(12 * (static_cast<long long>(m.baseOctave) + shift - 1) + s - 1);
+            const int key = FitKey(12 * octave + kSemitoneOfDegree[std::size_t(degree)] + (sharp ? 1 : 0));
             record.noteOn = NoteOnWord(key);
             record.noteOff = NoteOffWord(key);
         }
@@ -231,9 +240,13 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
     if (result != RtttlResult::Ok) return result;
     if (records.empty()) return noNotes();
 
+    // The text alone makes the melody: New's state, in C major.
+    m.Reset();
+    m.fromDocument = 0;
+    m.keyName.clear();
     std::copy(records.begin(), records.end(), m.events.begin());
     m.lastIndex = std::int32_t(records.size()) - 1;
-    m.ticksPerQuarter = std::int32_t(header.beats);
+    m.ticksPerQuarter = kRtttlTicksPerQuarter;
     m.SetTempo(float(kMicrosecondsPerMinute / header.beats));
     m.RebuildNotes();
     m.LayoutNotation();

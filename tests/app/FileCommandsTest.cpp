@@ -398,7 +398,7 @@ void FileCommandsTest::importRtttlKeepsTheDialogOpenUntilTheTextReads() {
     QVERIFY(presenter_->shown[1].text.size() > std::string("Error in reading RTTTL header!\n").size());
 
     QCOMPARE(melody().lastIndex, 3);
-    QCOMPARE(melody().ticksPerQuarter, 112);
+    QCOMPARE(melody().ticksPerQuarter, formats::kRtttlTicksPerQuarter);
     QCOMPARE(frame().windowTitle(), QStringLiteral("*Import RTTTL format-Quavolo "));
     QCOMPARE(frame().noteCountPane()->text(), QString::number(melody().shownNoteCount));
     QCOMPARE(frame().activeView(), frame().editorView());
@@ -433,7 +433,7 @@ void FileCommandsTest::importRtttlAsksBeforeReplacingUnsavedEdits() {
     for (const test::ShownMessage& asked : presenter_->shown)
         QCOMPARE(asked.buttons, MessageButtons::YesNoCancel);
     QCOMPARE(melody().lastIndex, 3);
-    QCOMPARE(melody().ticksPerQuarter, 112);
+    QCOMPARE(melody().ticksPerQuarter, formats::kRtttlTicksPerQuarter);
 }
 
 // However a tune comes in, it is a new document: saving asks for a name and
@@ -858,7 +858,7 @@ void FileCommandsTest::openingFiles() {
         return;
     }
     QCOMPARE(melody().lastIndex, 3);
-    QCOMPARE(melody().ticksPerQuarter, 112);
+    QCOMPARE(melody().ticksPerQuarter, formats::kRtttlTicksPerQuarter);
     QCOMPARE(FirstKey(melody()), 72);
     QVERIFY(frame().importPath().isEmpty());
     QCOMPARE(frame().noteCountPane()->text(), QString::number(melody().shownNoteCount));

@@ -57,7 +57,8 @@ TEST_F(CliFormats, MidiOutputReadsBackThroughImport) {
 
     const auto half = RunCli("dump " + mid + " --speed 0.5");
     ASSERT_EQ(half.status, 0) << half.err;
-    EXPECT_EQ(half.out.rfind("{\"ticksPerQuarter\":60,", 0), 0u) << half.out.substr(0, 40);
+    // The file keeps the time base of an RTTTL melody, 480; half speed halves it.
+    EXPECT_EQ(half.out.rfind("{\"ticksPerQuarter\":240,", 0), 0u) << half.out.substr(0, 40);
 }
 
 TEST_F(CliFormats, SaveWritesADocument) {
