@@ -136,6 +136,7 @@ private slots:
     void exportDialogChange_data();
     void exportDialogChange();
     void exportDialogCopiesTheText();
+    void exportDialogWritesTheChosenDialect();
     void exportCommandLaysTheNotesOutAgain();
 
     void importRtttlKeepsTheDialogOpenUntilTheTextReads();
@@ -331,6 +332,16 @@ void FileCommandsTest::exportDialogCopiesTheText() {
     QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ring:d=4,o=6,b=112:C,D,E,F#,"));
     QVERIFY(dialog.textEdit()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+}
+
+void FileCommandsTest::exportDialogWritesTheChosenDialect() {
+    MakeMelody(melody(), 4);
+    RtttlExportDialog dialog(melody(), &frame());
+    QCOMPARE(dialog.dialectCombo()->currentText(), QStringLiteral("Quavolo"));
+    dialog.dialectCombo()->setCurrentIndex(1);
+    QCOMPARE(dialog.textEdit()->toPlainText(), QStringLiteral("ring:d=4,o=6,b=112:c,d,e,f#"));
+    dialog.dialectCombo()->setCurrentIndex(0);
+    QCOMPARE(dialog.textEdit()->toPlainText(), QStringLiteral("ring:d=4,o=6,b=112:C,D,E,F#,"));
 }
 
 // After the dialog: the notation is whole again, a changed tempo is a change
