@@ -66,7 +66,8 @@ enum class RtttlDialect {
 // an empty melody are left out). A duration that is exactly an RTTTL value
 // (1..32, plain or dotted) is written as such; others as the note value the
 // notation shows. The bpm is 60000000 / tempo rounded down to kRtttlTempos; a
-// tempo the table does not bracket is written as computed. A tempo of 0 or less (or not a
+// tempo the table does not bracket is written as computed. tempoIndex is the
+// bpm's own place when it is a table tempo (900 is 31). A tempo of 0 or less (or not a
 // number) is taken as the default 500000 microseconds per quarter.
 // The melody is only read.
 RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name,

@@ -78,6 +78,9 @@ std::string_view Trim(std::string_view s) {
 // quarter.
 std::pair<long long, int> WrittenTempo(float tempo) {
     const long long bpm = BeatsPerMinute(tempo);
+    // A tempo of the table, 900 included, stands at its own place.
+    const auto listed = std::find(kRtttlTempos.begin(), kRtttlTempos.end(), bpm);
+    if (listed != kRtttlTempos.end()) return {bpm, int(listed - kRtttlTempos.begin())};
     for (int i = 0; i < kRtttlUnlistedTempoIndex; ++i) {
         if (kRtttlTempos[std::size_t(i)] <= bpm && bpm < kRtttlTempos[std::size_t(i) + 1])
             return {kRtttlTempos[std::size_t(i)], i};

@@ -155,6 +155,20 @@ TEST(RtttlChange, TheNextTextCarriesTheChosenTempo) {
     EXPECT_EQ(rtttl.tempoIndex, 14);
 }
 
+// A text read in with a tempo of the table is written with it again, and
+// the export dialog starts at that tempo.
+TEST(RtttlTempos, AnImportedTableTempoIsExportedAndPreselected) {
+    for (std::size_t i = 0; i < kRtttlTempos.size(); ++i) {
+        const std::string b = std::to_string(kRtttlTempos[i]);
+        SCOPED_TRACE(b);
+        auto m = NewMelody();
+        ASSERT_EQ(ParseRtttl(*m, "x:d=4,o=6,b=" + b + ":8c.6"), RtttlResult::Ok);
+        const RtttlText rtttl = BuildRtttlText(*m, "x");
+        EXPECT_EQ(rtttl.text, "x:d=4,o=6,b=" + b + ":8C.,");
+        EXPECT_EQ(rtttl.tempoIndex, int(i));
+    }
+}
+
 TEST(RtttlTempos, TheTableRisesStrictly) {
     for (std::size_t i = 1; i < kRtttlTempos.size(); ++i) EXPECT_LT(kRtttlTempos[i - 1], kRtttlTempos[i]);
     EXPECT_EQ(kRtttlTempos[kRtttlUnlistedTempoIndex], 800);
