@@ -141,11 +141,26 @@ int FitKey(long long key) {
 
 RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* problem) {
     std::string text;
+    std::vector<std::size_t> origin; // where each character of text stands in input
     text.reserve(input.size());
-    for (const char c : input) {
+    origin.reserve(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const char c = input[i];
         if (c == '\r' || c == '\n') continue;
         text += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        origin.push_back(i);
     }
+    // " (line L, column C)" of a token of text in the input, both from 1.
+    const auto placeOf = [&](std::string_view token) {
+        const std::size_t at = token.empty() || token.data() >= text.data() + text.size()
+                                   ? input.size()
+                                   : origin[std::size_t(token.data() - text.data())];
+        const std::string_view before = input.substr(0, at);
+        const auto lineStart = before.find_last_of('\n');
+        const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+        const std::size_t column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
+        return " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+    };
 
     const auto firstColon = text.find(':');
     if (firstColon == std::string::npos)
@@ -194,12 +209,13 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
             if (degree < 0) {
                 result = Fail(problem, RtttlResult::BadLetter,
                               "note " + std::to_string(tokenNumber) + " " + Quoted(token) + " has the letter " +
-                                  *letterAt + "; notes are A to G, and P is a rest");
+                                  *letterAt + "; notes are A to G, and P is a rest" + placeOf(token));
                 return false;
             }
         } else if (degree < 0) {
             result = Fail(problem, RtttlResult::BadLetter,
-                          "the first note " + Quoted(token) + " has no letter, and there is no earlier note to repeat");
+                          "the first note " + Quoted(token) + " has no letter, and there is no earlier note to repeat" +
+                              placeOf(token));
             return false;
         }
         previousDegree = degree;

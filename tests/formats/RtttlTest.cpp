@@ -431,7 +431,9 @@ TEST_F(RtttlImportFailure, RefusesTheTextAndSaysWhy) {
         {"name:d=4,o=,b=112:C", RtttlResult::BadHeader, "default octave"},
         {"name:d=4,o=6,b=112:8C,H", RtttlResult::BadLetter, "note 2 \"H\" has the letter H"},
         {"name:d=4,o=6,b=112:8C,D,16x#6", RtttlResult::BadLetter, "note 3 \"16X#6\" has the letter X"},
-        {"name:d=4,o=6,b=112:8C,4Q", RtttlResult::BadLetter, "letter Q"},
+        {"name:d=4,o=6,b=112:8C,4Q", RtttlResult::BadLetter, "letter Q; notes are A to G, and P is a rest (line 1, column 23)"},
+        {"name:d=4,o=6,b=112:8C,\r\n D,16x#6", RtttlResult::BadLetter, "note 3 \"16X#6\" has the letter X; notes are A to G, and P is a rest (line 2, column 4)"},
+        {"name:d=4,o=6,b=112:\n8,C", RtttlResult::BadLetter, "no earlier note to repeat (line 2, column 1)"},
         {"name:d=4,o=6,b=112:8,C", RtttlResult::BadLetter, "first note \"8\" has no letter"},
         {"name:d=4,o=6,b=112:#", RtttlResult::BadLetter, "no earlier note"},
     };
