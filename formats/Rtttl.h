@@ -108,10 +108,19 @@ enum class RtttlResult {
 // On any failure the melody is left exactly as it was, and *problem (when
 // given) says in plain English what is wrong and where; on success *problem
 // is emptied.
-RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view text, std::string* problem = nullptr);
+// Where in the text a wrong note stands: bytes from the text's start.
+struct RtttlSpan {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+// *place (when given) is set to the wrong note's bytes when a note is at
+// fault, and to an empty span at offset 0 otherwise.
+RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view text, std::string* problem = nullptr,
+                       RtttlSpan* place = nullptr);
 
 // Whether ParseRtttl would read the text, without touching any melody: what a
 // caller asks before it gives up the melody the text is to replace.
-RtttlResult CheckRtttl(std::string_view text, std::string* problem = nullptr);
+RtttlResult CheckRtttl(std::string_view text, std::string* problem = nullptr, RtttlSpan* place = nullptr);
 
 } // namespace qv::formats

@@ -139,7 +139,8 @@ int FitKey(long long key) {
 
 } // namespace
 
-RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* problem) {
+RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* problem, RtttlSpan* place) {
+    if (place) *place = {};
     std::string text;
     std::vector<std::size_t> origin; // where each character of text stands in input
     text.reserve(input.size());
@@ -155,6 +156,10 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
         const std::size_t at = token.empty() || token.data() >= text.data() + text.size()
                                    ? input.size()
                                    : origin[std::size_t(token.data() - text.data())];
+        if (place) {
+            const std::size_t end = token.empty() ? at : origin[std::size_t(token.data() - text.data()) + token.size() - 1] + 1;
+            *place = {at, end - at};
+        }
         const std::string_view before = input.substr(0, at);
         const auto lineStart = before.find_last_of('\n');
         const auto line = std::count(before.begin(), before.end(), '\n') + 1;
@@ -270,10 +275,10 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
     return RtttlResult::Ok;
 }
 
-RtttlResult CheckRtttl(std::string_view text, std::string* problem) {
+RtttlResult CheckRtttl(std::string_view text, std::string* problem, RtttlSpan* place) {
     // Success and failure do not depend on the melody read into.
     const auto trial = std::make_unique<MfcMidiFile>();
-    return ParseRtttl(*trial, text, problem);
+    return ParseRtttl(*trial, text, problem, place);
 }
 
 } // namespace qv::formats

@@ -137,6 +137,7 @@ private slots:
     void exportDialogChange();
     void exportDialogCopiesTheText();
     void exportDialogWritesTheChosenDialect();
+    void importRtttlSelectsTheWrongNote();
     void exportCommandLaysTheNotesOutAgain();
 
     void importRtttlKeepsTheDialogOpenUntilTheTextReads();
@@ -332,6 +333,24 @@ void FileCommandsTest::exportDialogCopiesTheText() {
     QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ring:d=4,o=6,b=112:C,D,E,F#,"));
     QVERIFY(dialog.textEdit()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+}
+
+void FileCommandsTest::importRtttlSelectsTheWrongNote() {
+    QString selected;
+    bool stayedOpen = false;
+    OnModal<RtttlImportDialog> run([&](RtttlImportDialog& dialog) {
+        dialog.textEdit()->setPlainText(QStringLiteral("t\u00e9st:d=4,o=6,b=112:8c,\n  d, 16x#6 ,e"));
+        QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+        selected = dialog.textEdit()->textCursor().selectedText();
+        stayedOpen = dialog.isVisible();
+        dialog.reject();
+    });
+    frame().onCommand(cmd::kImportRtttl);
+    QVERIFY(run.came());
+    QVERIFY(stayedOpen);
+    QCOMPARE(selected, QStringLiteral("16x#6"));
+    QCOMPARE(presenter_->shown.size(), std::size_t(1));
+    QVERIFY(presenter_->shown[0].text.find("(line 2, column 6)") != std::string::npos);
 }
 
 void FileCommandsTest::exportDialogWritesTheChosenDialect() {
