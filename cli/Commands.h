@@ -44,7 +44,7 @@ inline constexpr Command kCommands[] = {
      "draw the instruction sheet as the editor shows it, as SVG, PNG or a one-page PDF", RunSheet},
     {"print", "INPUT --phone P [--width W] -o FILE.pdf",
      "print the instruction sheet to PDF: A4 pages of 51 rows, each with the title, legend and header", RunPrint},
-    {"rtttl", "INPUT [--name NAME] [--bpm B] [-o FILE]", "write the melody as RTTTL text (named \"ring\" unless given)",
+    {"rtttl", "INPUT [--name NAME] [--bpm B] [--dialect quavolo|standard] [-o FILE]", "write the melody as RTTTL text (named \"ring\" unless given)",
      RunRtttl},
     {"midi", "INPUT -o FILE.mid", "write the melody as a standard MIDI file", RunMidi},
     {"save", "INPUT -o FILE.qvo", "save the melody as a melody document", RunSave},

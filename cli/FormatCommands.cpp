@@ -16,13 +16,18 @@ namespace qv::cli {
 int RunRtttl(Args& args) {
     const std::string name = args.TakeValue("--name").value_or("ring");
     const auto bpm = args.TakeValue("--bpm");
+    const std::string dialectName = args.TakeValue("--dialect").value_or("quavolo");
     const auto output = args.TakeValue("-o", "--output");
+    formats::RtttlDialect dialect = formats::RtttlDialect::Quavolo;
+    if (dialectName == "standard") dialect = formats::RtttlDialect::Standard;
+    else if (dialectName != "quavolo")
+        throw UsageError("--dialect wants quavolo or standard, not '" + dialectName + "'");
     const MelodyInput input = TakeMelodyInput(args);
     args.Finish();
     MfcMidiFile& m = LoadTheMelody(input, kDefaultViewWidth);
     if (bpm && !formats::ChangeRtttlTempo(m, *bpm))
         throw UsageError("--bpm wants a whole number of beats per minute above 0, not '" + *bpm + "'");
-    const std::string text = formats::BuildRtttlText(m, name).text;
+    const std::string text = formats::BuildRtttlText(m, name, dialect).text;
     if (output) WriteOutputFile(*output, text);
     else std::cout << text << '\n';
     return kExitOk;

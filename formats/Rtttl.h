@@ -3,10 +3,10 @@
 // and ring-tone sites exchange: writing the melody as such a text (read-only),
 // reading one into the melody, and the tempo choice of the export dialog.
 //
-// The melody's base octave stands for RTTTL octave 6: a written note carries
-// "7" one octave above it, "5" one octave below, nothing in it. Durations in
-// a text are note values (1 whole .. 32 thirty-second); the reader turns them
-// into ticks with ticksPerQuarter set to the text's beats per minute.
+// Pitches are absolute: a note letter with octave digit o is MIDI key
+// 12 * o + its semitone above C ("#" adds one), so c6 is key 72. Durations in a text are note values (1 whole .. 32 thirty-second,
+// each also dotted); the reader turns them into ticks on the fixed time base
+// kRtttlTicksPerQuarter, which holds every one of them exactly.
 
 #include "model/MfcMidiFile.h"
 
@@ -31,6 +31,8 @@ constexpr int kRtttlDefaultDuration = 4;
 constexpr char kRtttlDefaultOctave = '6';
 constexpr int kRtttlDefaultBeats = 63;
 constexpr int kMicrosecondsPerMinute = 60'000'000;
+// ticksPerQuarter of a melody read from RTTTL: a dotted thirty-second is 90 ticks.
+constexpr int kRtttlTicksPerQuarter = 480;
 // The fastest beats per minute read or chosen: one microsecond per quarter.
 constexpr int kRtttlMaxBeats = kMicrosecondsPerMinute;
 
@@ -49,14 +51,27 @@ struct RtttlText {
     int tempoIndex = kRtttlUnlistedTempoIndex;
 };
 
-// The melody as an RTTTL text: the name unaltered, the header
-// ":d=4,o=6,b=<bpm>:", then one token and a comma per note that has a note
-// value (shorter notes and the blank placeholder of an empty melody are left
-// out). The bpm is 60000000 / tempo rounded down to kRtttlTempos; a tempo the
-// table does not bracket is written as computed. A tempo of 0 or less (or not
-// a number) is taken as the default 500000 microseconds per quarter.
+// How an exported text is spelled.
+enum class RtttlDialect {
+    // Capital letters, header ":d=4,o=6,b=<bpm>:", the dot before the octave
+    // digit, the digit left out in octave 6, a comma after every token.
+    Quavolo,
+    // Lowercase letters, header d, o, b with the d and o that make the text
+    // shortest, the dot after the octave digit, no comma after the last token.
+    Standard,
+};
+
+// The melody as an RTTTL text: the name unaltered, the header, then one token
+// per note that has a note value (shorter notes and the blank placeholder of
+// an empty melody are left out). A duration that is exactly an RTTTL value
+// (1..32, plain or dotted) is written as such; others as the note value the
+// notation shows. The bpm is 60000000 / tempo rounded down to kRtttlTempos; a
+// tempo the table does not bracket is written as computed. tempoIndex is the
+// bpm's own place when it is a table tempo (900 is 31). A tempo of 0 or less (or not a
+// number) is taken as the default 500000 microseconds per quarter.
 // The melody is only read.
-RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name);
+RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name,
+                         RtttlDialect dialect = RtttlDialect::Quavolo);
 
 // The export dialog's "Change": bpmText (blanks around it allowed) read as a
 // decimal integer b in 1..kRtttlMaxBeats sets the tempo to 60000000 / b
@@ -80,25 +95,32 @@ enum class RtttlResult {
 // found by their letters in any order, and a missing one takes its default
 // (d=4, o=6, b=63). Other header entries are ignored. The notes follow the
 // second ":", separated by commas, a trailing comma optional. A token is
-// [duration][letter][#][.][octave digit]; an unknown character in it is
+// [duration][letter][#][.][octave][.]; an unknown character in it is
 // ignored, a token without a letter repeats the previous token's letter, and
-// an octave digit above o moves the note one octave up, below o one octave
-// down, however far it is. Letters are placed through the melody's current
-// scaleTable and baseOctave, so after a MIDI import in another major key the
-// text is read in that key.
+// a token without an octave sounds in octave o. What was loaded before does
+// not matter: the same text always gives the same melody.
 //
-// On success the records 0..n-1 become the n notes (records beyond them are
-// left as they were), lastIndex is n - 1, ticksPerQuarter is the beats value
-// and tempo 60000000 / beats; notes and the notation are rebuilt. keyName,
-// voice, channelNoteCounts and the other members stay.
+// On success the melody is reset as New does (keyName emptied: C major), the
+// records 0..n-1 become the n notes, lastIndex is n - 1, ticksPerQuarter is
+// kRtttlTicksPerQuarter and tempo 60000000 / beats (integer division); notes
+// and the notation are rebuilt. voice stays.
 //
 // On any failure the melody is left exactly as it was, and *problem (when
 // given) says in plain English what is wrong and where; on success *problem
 // is emptied.
-RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view text, std::string* problem = nullptr);
+// Where in the text a wrong note stands: bytes from the text's start.
+struct RtttlSpan {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+// *place (when given) is set to the wrong note's bytes when a note is at
+// fault, and to an empty span at offset 0 otherwise.
+RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view text, std::string* problem = nullptr,
+                       RtttlSpan* place = nullptr);
 
 // Whether ParseRtttl would read the text, without touching any melody: what a
 // caller asks before it gives up the melody the text is to replace.
-RtttlResult CheckRtttl(std::string_view text, std::string* problem = nullptr);
+RtttlResult CheckRtttl(std::string_view text, std::string* problem = nullptr, RtttlSpan* place = nullptr);
 
 } // namespace qv::formats

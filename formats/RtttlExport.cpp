@@ -4,31 +4,59 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace qv::formats {
 namespace {
 
-// Note letters by degree 0..7.
-constexpr std::array<std::string_view, 8> kLetters = {"p", "C", "D", "E", "F", "G", "A", "B"};
+// Letters and sharps by semitone above C, in capitals.
+constexpr std::array<std::string_view, 12> kPitchNames = {"C", "C#", "D", "D#", "E", "F",
+                                                          "F#", "G", "G#", "A", "A#", "B"};
+constexpr std::array<int, 6> kDurationNumbers = {1, 2, 4, 8, 16, 32};
 
-// The duration number a note value is written with, "" for the default
-// quarter. cls and beats are ClassifyDuration's results.
-std::string_view DurationNumber(int cls, int beats) {
-    switch (cls) {
+// One note as a text form needs it: duration number, pitch (key -1 a rest),
+// dot, octave.
+struct Token {
+    int number = 4;
+    bool dotted = false;
+    int key = -1;
+};
+
+// The note value of a duration in ticks: an exact RTTTL value when it is one,
+// else the value the notation shows (a dotted half keeps its dot). Returns
+// false for a note too short to show.
+bool ValueOfDuration(const MfcMidiFile& m, int ticks, Token& token) {
+    const long long quarter = m.ticksPerQuarter;
+    for (const int n : kDurationNumbers) {
+        for (const bool dotted : {false, true}) {
+            const long long scaled = 4 * quarter * (dotted ? 3 : 2);
+            if (quarter > 0 && scaled % (2 * n) == 0 && scaled / (2 * n) == ticks) {
+                token.number = n;
+                token.dotted = dotted;
+                return true;
+            }
+        }
+    }
+    const MfcMidiFile::NoteValue value = m.ValueOf(ticks);
+    switch (value.cls) {
+    case -1: return false;
     case 0:
     case 1:
-        if (beats == 2 || beats == 3) return "2"; // a dotted half is written as a half
-        if (beats == 4) return "1";
-        return "";
+        token.number = value.beats >= 4 ? 1 : value.beats >= 2 ? 2 : 4;
+        // 3 quarters is a dotted half; 2.5 quarters shows as a dotted half too.
+        token.dotted = value.cls == 0 || value.beats == 3;
+        return true;
     case 2:
-    case 3: return "8";
+    case 3: token.number = 8; break;
     case 4:
-    case 6: return "16";
-    default: return "32"; // 8, 9
+    case 6: token.number = 16; break;
+    default: token.number = 32; break; // 8, 9
     }
+    token.dotted = value.cls == 3 || value.cls == 6 || value.cls == 9;
+    return true;
 }
-
-bool IsDottedClass(int cls) { return cls == 0 || cls == 3 || cls == 6 || cls == 9; }
 
 // Beats per minute of a tempo in microseconds per quarter, truncated, and at
 // least 1: a quarter longer than a minute still writes a tempo a reader takes.
@@ -46,43 +74,107 @@ std::string_view Trim(std::string_view s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-} // namespace
-
-RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name) {
-    long long bpm = BeatsPerMinute(m.Tempo());
-    int index = kRtttlUnlistedTempoIndex;
+// The written bpm and its kRtttlTempos index for a tempo in microseconds per
+// quarter.
+std::pair<long long, int> WrittenTempo(float tempo) {
+    const long long bpm = BeatsPerMinute(tempo);
+    // A tempo of the table, 900 included, stands at its own place.
+    const auto listed = std::find(kRtttlTempos.begin(), kRtttlTempos.end(), bpm);
+    if (listed != kRtttlTempos.end()) return {bpm, int(listed - kRtttlTempos.begin())};
     for (int i = 0; i < kRtttlUnlistedTempoIndex; ++i) {
-        if (kRtttlTempos[std::size_t(i)] <= bpm && bpm < kRtttlTempos[std::size_t(i) + 1]) {
-            bpm = kRtttlTempos[std::size_t(i)];
-            index = i;
-            break;
-        }
+        if (kRtttlTempos[std::size_t(i)] <= bpm && bpm < kRtttlTempos[std::size_t(i) + 1])
+            return {kRtttlTempos[std::size_t(i)], i};
     }
-    RtttlText result;
-    result.tempoIndex = index;
-    std::string& text = result.text;
-    text = name;
-    text += ":d=4,o=6,b=";
-    text += std::to_string(bpm);
-    text += ':';
-    if (m.notes.IsEmpty()) return result;
+    return {bpm, kRtttlUnlistedTempoIndex};
+}
 
-    text.reserve(text.size() + std::size_t(m.notes.GetCount()) * 6);
+// The notes of the melody that have a note value, in order.
+std::vector<Token> TokensOf(const MfcMidiFile& m) {
+    std::vector<Token> tokens;
+    if (m.notes.IsEmpty()) return tokens;
+    tokens.reserve(std::size_t(m.notes.GetCount()));
+    const int tonic = m.scaleTable[1] - 1;
     for (const Note& note : m.notes) {
         if (note.degree < kRestDegree || note.degree >= kBlankDegree) continue;
-        const MfcMidiFile::NoteValue value = m.ValueOf(note.duration);
-        if (value.cls == -1) continue;
-        text += DurationNumber(value.cls, value.beats);
-        text += kLetters[std::size_t(note.degree)];
-        if (note.sharp) text += '#';
-        if (IsDottedClass(value.cls)) text += '.';
+        Token token;
+        if (!ValueOfDuration(m, note.duration, token)) continue;
         if (note.degree != kRestDegree) {
-            // Only the direction counts: two octaves up is still "7".
-            if (note.octave > m.baseOctave) text += '7';
-            else if (note.octave < m.baseOctave) text += '5';
+            // The key back from its spelling: octaves count from the tonic.
+            const int pitchClass = (m.scaleTable[std::size_t(note.degree)] - 1 + (note.sharp ? 1 : 0)) % 12;
+            token.key = std::max(0, 12 * (note.octave - 1) + tonic + (pitchClass - tonic + 12) % 12);
         }
-        text += ',';
+        tokens.push_back(token);
     }
+    return tokens;
+}
+
+void AppendToken(std::string& text, const Token& t, RtttlDialect dialect, int defaultNumber, int defaultOctave) {
+    const bool standard = dialect == RtttlDialect::Standard;
+    if (t.number != defaultNumber) text += std::to_string(t.number);
+    std::string octave;
+    if (t.key < 0) {
+        text += 'p';
+    } else {
+        const std::string_view pitch = kPitchNames[std::size_t(t.key % 12)];
+        text += standard ? char(pitch[0] - 'A' + 'a') : pitch[0];
+        if (pitch.size() > 1) text += '#';
+        if (t.key / 12 != defaultOctave) octave = std::to_string(t.key / 12);
+    }
+    if (standard) {
+        text += octave;
+        if (t.dotted) text += '.';
+    } else {
+        if (t.dotted) text += '.';
+        text += octave;
+    }
+}
+
+std::string Body(const std::vector<Token>& tokens, RtttlDialect dialect, int defaultNumber, int defaultOctave) {
+    std::string body;
+    body.reserve(tokens.size() * 5);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (dialect == RtttlDialect::Standard && i > 0) body += ',';
+        AppendToken(body, tokens[i], dialect, defaultNumber, defaultOctave);
+        if (dialect == RtttlDialect::Quavolo) body += ',';
+    }
+    return body;
+}
+
+} // namespace
+
+RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name, RtttlDialect dialect) {
+    const auto [bpm, index] = WrittenTempo(m.Tempo());
+    RtttlText result;
+    result.tempoIndex = index;
+    const std::vector<Token> tokens = TokensOf(m);
+    int defaultNumber = kRtttlDefaultDuration;
+    int defaultOctave = kRtttlDefaultOctave - '0';
+    std::string body;
+    if (dialect == RtttlDialect::Quavolo) {
+        body = Body(tokens, dialect, defaultNumber, defaultOctave);
+    } else {
+        // Every duration number, and every octave the one-digit header holds, is tried.
+        bool first = true;
+        for (const int n : kDurationNumbers) {
+            for (int o = 0; o <= 9; ++o) { // the header holds one digit
+                std::string candidate = Body(tokens, dialect, n, o);
+                const std::size_t headerSize = std::to_string(n).size() + std::to_string(o).size();
+                if (first || candidate.size() + headerSize <
+                                 body.size() + std::to_string(defaultNumber).size() +
+                                     std::to_string(defaultOctave).size()) {
+                    body = std::move(candidate);
+                    defaultNumber = n;
+                    defaultOctave = o;
+                    first = false;
+                }
+            }
+        }
+    }
+    std::string& text = result.text;
+    text = name;
+    text += ":d=" + std::to_string(defaultNumber) + ",o=" + std::to_string(defaultOctave) +
+            ",b=" + std::to_string(bpm) + ":";
+    text += body;
     return result;
 }
 

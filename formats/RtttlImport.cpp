@@ -5,6 +5,7 @@
 #include "formats/Rtttl.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,8 +15,8 @@ namespace {
 
 struct Header {
     long long duration = kRtttlDefaultDuration; // note value of tokens without a number
-    char octave = kRtttlDefaultOctave;          // the digit an octave digit is compared with
-    long long beats = kRtttlDefaultBeats;       // beats per minute, becomes ticksPerQuarter
+    char octave = kRtttlDefaultOctave;          // octave digit of tokens without one
+    long long beats = kRtttlDefaultBeats;       // beats per minute
 };
 
 constexpr long long kNumberCap = 1'000'000'000; // digits beyond this no longer change a value
@@ -45,6 +46,9 @@ long long LeadingNumber(std::string_view s) {
     }
     return value;
 }
+
+// Semitone above C of the letters by degree 1..7 (index 0, the rest, unused).
+constexpr std::array<int, 8> kSemitoneOfDegree = {0, 0, 2, 4, 5, 7, 9, 11};
 
 // Degree of a note letter (P is a rest), or -1 for any other letter.
 int DegreeOf(char letter) {
@@ -135,13 +139,33 @@ int FitKey(long long key) {
 
 } // namespace
 
-RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* problem) {
+RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* problem, RtttlSpan* place) {
+    if (place) *place = {};
     std::string text;
+    std::vector<std::size_t> origin; // where each character of text stands in input
     text.reserve(input.size());
-    for (const char c : input) {
+    origin.reserve(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const char c = input[i];
         if (c == '\r' || c == '\n') continue;
         text += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        origin.push_back(i);
     }
+    // " (line L, column C)" of a token of text in the input, both from 1.
+    const auto placeOf = [&](std::string_view token) {
+        const std::size_t at = token.empty() || token.data() >= text.data() + text.size()
+                                   ? input.size()
+                                   : origin[std::size_t(token.data() - text.data())];
+        if (place) {
+            const std::size_t end = token.empty() ? at : origin[std::size_t(token.data() - text.data()) + token.size() - 1] + 1;
+            *place = {at, end - at};
+        }
+        const std::string_view before = input.substr(0, at);
+        const auto lineStart = before.find_last_of('\n');
+        const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+        const std::size_t column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
+        return " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+    };
 
     const auto firstColon = text.find(':');
     if (firstColon == std::string::npos)
@@ -162,7 +186,6 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
     };
     if (body.empty()) return noNotes();
 
-    const long long division = header.beats;
     std::vector<NoteEvent> records;
     records.reserve(std::min<std::size_t>(std::size_t(std::count(body.begin(), body.end(), ',')) + 1,
                                           MfcMidiFile::kMaxRecords));
@@ -191,27 +214,34 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
             if (degree < 0) {
                 result = Fail(problem, RtttlResult::BadLetter,
                               "note " + std::to_string(tokenNumber) + " " + Quoted(token) + " has the letter " +
-                                  *letterAt + "; notes are A to G, and P is a rest");
+                                  *letterAt + "; notes are A to G, and P is a rest" + placeOf(token));
                 return false;
             }
         } else if (degree < 0) {
             result = Fail(problem, RtttlResult::BadLetter,
-                          "the first note " + Quoted(token) + " has no letter, and there is no earlier note to repeat");
+                          "the first note " + Quoted(token) + " has no letter, and there is no earlier note to repeat" +
+                              placeOf(token));
             return false;
         }
         previousDegree = degree;
 
         const bool sharp = token.find('#', 1) != std::string_view::npos;
         const bool dotted = token.find('.', 1) != std::string_view::npos;
-        int shift = 0;
-        if (!token.empty() && IsDigit(token.back()))
-            shift = token.back() > header.octave ? 1 : token.back() < header.octave ? -1 : 0;
+        // The octave is the digit run after the letter, before or after a dot;
+        // a token without one sounds in the header's octave.
+        long long octave = header.octave - '0';
+        if (letterAt != token.end()) {
+            auto at = std::find_if(letterAt, token.end(), IsDigit);
+            if (at != token.end()) {
+                octave = 0;
+                for (; at != token.end() && IsDigit(*at); ++at) octave = std::min(octave * 10 + (*at - '0'), 99LL);
+            }
+        }
 
         NoteEvent record;
-        record.duration = std::uint32_t(TicksOf(n, dotted, division));
+        record.duration = std::uint32_t(TicksOf(n, dotted, kRtttlTicksPerQuarter));
         if (degree != kRestDegree) {
-            const int s = m.scaleTable[std::size_t(degree)] + (sharp ? 1 : 0);
-            const int key = FitKey(12 * (static_cast<long long>(m.baseOctave) + shift - 1) + s - 1);
+            const int key = FitKey(12 * octave + kSemitoneOfDegree[std::size_t(degree)] + (sharp ? 1 : 0));
             record.noteOn = NoteOnWord(key);
             record.noteOff = NoteOffWord(key);
         }
@@ -231,9 +261,13 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
     if (result != RtttlResult::Ok) return result;
     if (records.empty()) return noNotes();
 
+    // The text alone makes the melody: New's state, in C major.
+    m.Reset();
+    m.fromDocument = 0;
+    m.keyName.clear();
     std::copy(records.begin(), records.end(), m.events.begin());
     m.lastIndex = std::int32_t(records.size()) - 1;
-    m.ticksPerQuarter = std::int32_t(header.beats);
+    m.ticksPerQuarter = kRtttlTicksPerQuarter;
     m.SetTempo(float(kMicrosecondsPerMinute / header.beats));
     m.RebuildNotes();
     m.LayoutNotation();
@@ -241,10 +275,10 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
     return RtttlResult::Ok;
 }
 
-RtttlResult CheckRtttl(std::string_view text, std::string* problem) {
+RtttlResult CheckRtttl(std::string_view text, std::string* problem, RtttlSpan* place) {
     // Success and failure do not depend on the melody read into.
     const auto trial = std::make_unique<MfcMidiFile>();
-    return ParseRtttl(*trial, text, problem);
+    return ParseRtttl(*trial, text, problem, place);
 }
 
 } // namespace qv::formats

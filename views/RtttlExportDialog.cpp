@@ -37,7 +37,7 @@ QFont DialogFont() {
 
 RtttlExportDialog::RtttlExportDialog(MfcMidiFile& melody, QWidget* parent)
     : QDialog(parent), melody_(melody), text_(new QPlainTextEdit(this)), name_(new QLineEdit(this)),
-      bpm_(new QComboBox(this)), change_(new QPushButton(QStringLiteral("Change"), this)),
+      bpm_(new QComboBox(this)), dialect_(new QComboBox(this)), change_(new QPushButton(QStringLiteral("Change"), this)),
       copy_(new QPushButton(QStringLiteral("Copy"), this)) {
     setWindowTitle(QStringLiteral("RTTTL"));
     setFont(DialogFont());
@@ -57,6 +57,12 @@ RtttlExportDialog::RtttlExportDialog(MfcMidiFile& melody, QWidget* parent)
     bpm_->setInsertPolicy(QComboBox::NoInsert);
     for (const int tempo : formats::kRtttlTempos) bpm_->addItem(QString::number(tempo));
 
+    dialect_->setObjectName(QStringLiteral("dialect"));
+    // In the order of formats::RtttlDialect.
+    dialect_->addItem(QStringLiteral("Quavolo"));
+    dialect_->addItem(QStringLiteral("Standard"));
+    dialect_->setToolTip(QStringLiteral("Standard: lowercase, the dot after the octave, as most buzzer players read"));
+
     change_->setObjectName(QStringLiteral("change"));
     change_->setAutoDefault(false);
     connect(change_, &QPushButton::clicked, this, &RtttlExportDialog::change);
@@ -72,6 +78,8 @@ RtttlExportDialog::RtttlExportDialog(MfcMidiFile& melody, QWidget* parent)
     fields->addWidget(bpmLabel);
     fields->addWidget(bpm_);
     fields->addWidget(change_);
+    fields->addSpacing(12);
+    fields->addWidget(dialect_);
     fields->addStretch();
 
     copy_->setObjectName(QStringLiteral("copy"));
@@ -95,12 +103,15 @@ RtttlExportDialog::RtttlExportDialog(MfcMidiFile& melody, QWidget* parent)
     // index the combo starts at.
     showText();
     bpm_->setCurrentIndex(std::clamp(melody_.tempoIndex, 0, int(formats::kRtttlTempos.size()) - 1));
+    connect(dialect_, &QComboBox::currentIndexChanged, this, [this] { showText(); });
 }
 
 void RtttlExportDialog::showText() {
     const QByteArray name = name_->text().toUtf8();
     const formats::RtttlText rtttl =
-        formats::BuildRtttlText(melody_, std::string_view(name.constData(), std::size_t(name.size())));
+        formats::BuildRtttlText(melody_, std::string_view(name.constData(), std::size_t(name.size())),
+                                dialect_->currentIndex() == 1 ? formats::RtttlDialect::Standard
+                                                              : formats::RtttlDialect::Quavolo);
     // The melody remembers where its tempo stands in the table.
     melody_.tempoIndex = rtttl.tempoIndex;
     text_->setPlainText(QString::fromStdString(rtttl.text));

@@ -32,6 +32,8 @@ public:
     QPlainTextEdit* textEdit() const { return text_; }
     QLineEdit* nameEdit() const { return name_; }
     QComboBox* bpmCombo() const { return bpm_; }
+    // The spelling of the text: item 0 Quavolo (the default), 1 Standard.
+    QComboBox* dialectCombo() const { return dialect_; }
     QPushButton* changeButton() const { return change_; }
     QPushButton* copyButton() const { return copy_; }
 
@@ -42,6 +44,7 @@ private:
     QPlainTextEdit* text_;
     QLineEdit* name_;
     QComboBox* bpm_;
+    QComboBox* dialect_;
     QPushButton* change_;
     QPushButton* copy_;
 };

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -46,7 +47,18 @@ void RtttlImportDialog::accept() {
         return;
     }
     std::string problem;
-    if (formats::CheckRtttl(text, &problem) != formats::RtttlResult::Ok) {
+    formats::RtttlSpan place;
+    if (formats::CheckRtttl(text, &problem, &place) != formats::RtttlResult::Ok) {
+        if (place.length > 0) {
+            // Offsets in UTF-8 bytes; the text box counts UTF-16 units.
+            const auto units = [&text](std::size_t bytes) {
+                return int(QString::fromUtf8(text.data(), qsizetype(bytes)).size());
+            };
+            QTextCursor cursor = text_->textCursor();
+            cursor.setPosition(units(place.offset));
+            cursor.setPosition(units(place.offset + place.length), QTextCursor::KeepAnchor);
+            text_->setTextCursor(cursor);
+        }
         std::string message(formats::kRtttlReadError);
         if (!problem.empty()) message += "\n\n" + problem;
         ShowMessage(message);

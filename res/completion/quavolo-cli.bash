@@ -47,6 +47,10 @@ _quavolo_cli() {
         COMPREPLY=($(compgen -W "0.5 1" -- "$cur"))
         return
         ;;
+    --dialect)
+        COMPREPLY=($(compgen -W "quavolo standard" -- "$cur"))
+        return
+        ;;
     --width | --bpm | --name | --device)
         return
         ;;

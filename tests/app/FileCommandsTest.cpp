@@ -136,6 +136,8 @@ private slots:
     void exportDialogChange_data();
     void exportDialogChange();
     void exportDialogCopiesTheText();
+    void exportDialogWritesTheChosenDialect();
+    void importRtttlSelectsTheWrongNote();
     void exportCommandLaysTheNotesOutAgain();
 
     void importRtttlKeepsTheDialogOpenUntilTheTextReads();
@@ -333,6 +335,34 @@ void FileCommandsTest::exportDialogCopiesTheText() {
     QVERIFY(dialog.textEdit()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
 }
 
+void FileCommandsTest::importRtttlSelectsTheWrongNote() {
+    QString selected;
+    bool stayedOpen = false;
+    OnModal<RtttlImportDialog> run([&](RtttlImportDialog& dialog) {
+        dialog.textEdit()->setPlainText(QStringLiteral("t\u00e9st:d=4,o=6,b=112:8c,\n  d, 16x#6 ,e"));
+        QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+        selected = dialog.textEdit()->textCursor().selectedText();
+        stayedOpen = dialog.isVisible();
+        dialog.reject();
+    });
+    frame().onCommand(cmd::kImportRtttl);
+    QVERIFY(run.came());
+    QVERIFY(stayedOpen);
+    QCOMPARE(selected, QStringLiteral("16x#6"));
+    QCOMPARE(presenter_->shown.size(), std::size_t(1));
+    QVERIFY(presenter_->shown[0].text.find("(line 2, column 6)") != std::string::npos);
+}
+
+void FileCommandsTest::exportDialogWritesTheChosenDialect() {
+    MakeMelody(melody(), 4);
+    RtttlExportDialog dialog(melody(), &frame());
+    QCOMPARE(dialog.dialectCombo()->currentText(), QStringLiteral("Quavolo"));
+    dialog.dialectCombo()->setCurrentIndex(1);
+    QCOMPARE(dialog.textEdit()->toPlainText(), QStringLiteral("ring:d=4,o=6,b=112:c,d,e,f#"));
+    dialog.dialectCombo()->setCurrentIndex(0);
+    QCOMPARE(dialog.textEdit()->toPlainText(), QStringLiteral("ring:d=4,o=6,b=112:C,D,E,F#,"));
+}
+
 // After the dialog: the notation is whole again, a changed tempo is a change
 // to save, and a halved speed stays chosen.
 void FileCommandsTest::exportCommandLaysTheNotesOutAgain() {
@@ -398,7 +428,7 @@ void FileCommandsTest::importRtttlKeepsTheDialogOpenUntilTheTextReads() {
     QVERIFY(presenter_->shown[1].text.size() > std::string("Error in reading RTTTL header!\n").size());
 
     QCOMPARE(melody().lastIndex, 3);
-    QCOMPARE(melody().ticksPerQuarter, 112);
+    QCOMPARE(melody().ticksPerQuarter, formats::kRtttlTicksPerQuarter);
     QCOMPARE(frame().windowTitle(), QStringLiteral("*Import RTTTL format-Quavolo "));
     QCOMPARE(frame().noteCountPane()->text(), QString::number(melody().shownNoteCount));
     QCOMPARE(frame().activeView(), frame().editorView());
@@ -433,7 +463,7 @@ void FileCommandsTest::importRtttlAsksBeforeReplacingUnsavedEdits() {
     for (const test::ShownMessage& asked : presenter_->shown)
         QCOMPARE(asked.buttons, MessageButtons::YesNoCancel);
     QCOMPARE(melody().lastIndex, 3);
-    QCOMPARE(melody().ticksPerQuarter, 112);
+    QCOMPARE(melody().ticksPerQuarter, formats::kRtttlTicksPerQuarter);
 }
 
 // However a tune comes in, it is a new document: saving asks for a name and
@@ -858,7 +888,7 @@ void FileCommandsTest::openingFiles() {
         return;
     }
     QCOMPARE(melody().lastIndex, 3);
-    QCOMPARE(melody().ticksPerQuarter, 112);
+    QCOMPARE(melody().ticksPerQuarter, formats::kRtttlTicksPerQuarter);
     QCOMPARE(FirstKey(melody()), 72);
     QVERIFY(frame().importPath().isEmpty());
     QCOMPARE(frame().noteCountPane()->text(), QString::number(melody().shownNoteCount));

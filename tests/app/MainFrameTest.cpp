@@ -7,6 +7,7 @@
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
 #include "app/Commands.h"
+#include "formats/Rtttl.h"
 #include "views/RtttlImportDialog.h"
 #include "settings/Settings.h"
 #include "platform/messages/Messages.h"
@@ -333,7 +334,7 @@ void MainFrameTest::importRtttlDialog() {
     if (complained)
         QVERIFY(presenter_->shown[0].text.starts_with(text.trimmed().isEmpty() ? std::string(RtttlImportDialog::kNoTextYet)
                                                                                 : "Error in reading RTTTL header!"));
-    if (accepted) QCOMPARE(melody().ticksPerQuarter, 112);
+    if (accepted) QCOMPARE(melody().ticksPerQuarter, formats::kRtttlTicksPerQuarter);
 }
 
 void MainFrameTest::phoneStyleIsStoredAndChecked_data() {

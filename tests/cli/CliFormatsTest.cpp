@@ -36,6 +36,16 @@ TEST_F(CliFormats, RtttlInputToRtttlOutput) {
     const std::string file = TempPath("out.rtttl");
     ASSERT_EQ(RunCli("rtttl " + rtttl + " -o " + file).status, 0);
     EXPECT_EQ(ReadAll(file), "ring:d=4,o=6,b=112:8C,D7,p,16F.,G,A,B,C7,2C,");
+
+    const auto standard = RunCli("rtttl " + rtttl + " --dialect standard");
+    ASSERT_EQ(standard.status, 0) << standard.err;
+    EXPECT_EQ(standard.out, "ring:d=4,o=6,b=112:8c,d7,p,16f.,g,a,b,c7,2c\n");
+    const auto dotted = RunCli("rtttl - --dialect standard", "x:d=4,o=5,b=125:8c.,8d.,8e.6,8f.");
+    ASSERT_EQ(dotted.status, 0) << dotted.err;
+    EXPECT_EQ(dotted.out, "ring:d=8,o=5,b=125:c.,d.,e6.,f.\n") << "the shortest d and o";
+    const auto unknown = RunCli("rtttl " + rtttl + " --dialect nokia");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--dialect wants quavolo or standard, not 'nokia'"), std::string::npos) << unknown.err;
 }
 
 TEST_F(CliFormats, MidiOutputReadsBackThroughImport) {
@@ -57,7 +67,8 @@ TEST_F(CliFormats, MidiOutputReadsBackThroughImport) {
 
     const auto half = RunCli("dump " + mid + " --speed 0.5");
     ASSERT_EQ(half.status, 0) << half.err;
-    EXPECT_EQ(half.out.rfind("{\"ticksPerQuarter\":60,", 0), 0u) << half.out.substr(0, 40);
+    // The file keeps the time base of an RTTTL melody, 480; half speed halves it.
+    EXPECT_EQ(half.out.rfind("{\"ticksPerQuarter\":240,", 0), 0u) << half.out.substr(0, 40);
 }
 
 TEST_F(CliFormats, SaveWritesADocument) {

@@ -29,7 +29,7 @@ using test::WriteAll;
 class CliSound : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteAll(tune, "Test:d=4,o=5,b=150:c,p,e,g"); // 150 ticks a quarter at 400000 µs
+        WriteAll(tune, "Test:d=4,o=5,b=150:c,p,e,g"); // a quarter of 400000 µs
         ::unlink(log.c_str());
     }
     ScopedEnv recording() const { return ScopedEnv{{"QUAVOLO_MIDI_BACKEND", "recording"}, {"QUAVOLO_MIDI_RECORD", log}}; }
@@ -56,16 +56,17 @@ TEST_F(CliSound, PlaySendsTheMelodyAndReturnsAtItsEnd) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadAll(log), "0\t0\tF0 7F 7F 04 01 7F 7F F7\n"
                             "0\t0\tC0 00\n"
-                            "0\t0\t90 48 7F\n"
-                            "400000\t0\t90 48 00\n"
-                            "800000\t0\t90 4C 7F\n"
-                            "1200000\t0\t90 4C 00\n"
-                            "1200000\t0\t90 4F 7F\n"
-                            "1600000\t0\t90 4F 00\n");
+                            // c, e, g of octave 5: keys 60, 64, 67
+                            "0\t0\t90 3C 7F\n"
+                            "400000\t0\t90 3C 00\n"
+                            "800000\t0\t90 40 7F\n"
+                            "1200000\t0\t90 40 00\n"
+                            "1200000\t0\t90 43 7F\n"
+                            "1600000\t0\t90 43 00\n");
 }
 
 TEST_F(CliSound, CtrlCStopsPlayingAndLeavesNoNoteSounding) {
-    WriteAll(tune, "Long:d=1,o=5,b=30:c,d,e,f"); // whole notes of 8 s
+    WriteAll(tune, "Long:d=1,o=6,b=30:c,d,e,f"); // whole notes of 8 s from c6, key 72
     const auto env = recording();
     const ScopedEnv realTime{{"QUAVOLO_MIDI_CLOCK", "1"}};
     const pid_t pid = ::fork();
@@ -118,7 +119,7 @@ TEST_F(CliSound, RenderWritesARingToneOfTheExtensionsFormat) {
     const test::ScopedFolder dir("ringtones");
     // A4 for a second after a rest, then C5 and A4 for half a second each: 2 s
     // from the first note to the last note's end.
-    WriteAll(dir / "song.rtttl", "song:d=4,o=5,b=120:p,2a4,c,a4");
+    WriteAll(dir / "song.rtttl", "song:d=4,o=5,b=120:p,2a5,c,a5"); // a5 is key 69, 440 Hz
     struct Case {
         std::string options;
         std::string file;

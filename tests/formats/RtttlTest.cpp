@@ -41,8 +41,9 @@ TEST(RtttlExport, WritesOneTokenPerNote) {
         {{240, 0, 0, 0}, "2p,"},     // a half rest
         {{180, 0, 0, 0}, "p.,"},     // a dotted quarter rest
         {{480, 2, 7, 0}, "1D,"},
-        {{720, 2, 7, 0}, "1D,"},     // longer than a whole note: still a whole
-        {{360, 3, 7, 0}, "2E,"},     // a dotted half has no dot of its own
+        {{720, 2, 7, 0}, "1D.,"},    // a dotted whole, exactly
+        {{600, 2, 7, 0}, "1D,"},     // between whole and dotted whole: the whole the notation shows
+        {{360, 3, 7, 0}, "2E.,"},    // a dotted half keeps its dot
         {{180, 3, 7, 0}, "E.,"},
         {{60, 5, 7, 0}, "8G,"},
         {{30, 6, 7, 0}, "16A,"},
@@ -50,8 +51,8 @@ TEST(RtttlExport, WritesOneTokenPerNote) {
         {{15, 7, 7, 0}, "32B,"},
         {{23, 7, 7, 0}, "32B.,"},
         {{120, 1, 6, 0}, "C5,"},
-        {{120, 1, 9, 0}, "C7,"},     // two octaves up: only the direction is written
-        {{120, 1, 5, 0}, "C5,"},
+        {{120, 1, 9, 0}, "C8,"},     // two octaves up: the octave itself is written
+        {{120, 1, 5, 0}, "C4,"},
         {{14, 1, 7, 0}, ""},         // shorter than a thirty-second: left out
         {{120, 8, 7, 0}, ""},        // the blank placeholder of an empty melody: left out
     };
@@ -154,6 +155,20 @@ TEST(RtttlChange, TheNextTextCarriesTheChosenTempo) {
     EXPECT_EQ(rtttl.tempoIndex, 14);
 }
 
+// A text read in with a tempo of the table is written with it again, and
+// the export dialog starts at that tempo.
+TEST(RtttlTempos, AnImportedTableTempoIsExportedAndPreselected) {
+    for (std::size_t i = 0; i < kRtttlTempos.size(); ++i) {
+        const std::string b = std::to_string(kRtttlTempos[i]);
+        SCOPED_TRACE(b);
+        auto m = NewMelody();
+        ASSERT_EQ(ParseRtttl(*m, "x:d=4,o=6,b=" + b + ":8c.6"), RtttlResult::Ok);
+        const RtttlText rtttl = BuildRtttlText(*m, "x");
+        EXPECT_EQ(rtttl.text, "x:d=4,o=6,b=" + b + ":8C.,");
+        EXPECT_EQ(rtttl.tempoIndex, int(i));
+    }
+}
+
 TEST(RtttlTempos, TheTableRisesStrictly) {
     for (std::size_t i = 1; i < kRtttlTempos.size(); ++i) EXPECT_LT(kRtttlTempos[i - 1], kRtttlTempos[i]);
     EXPECT_EQ(kRtttlTempos[kRtttlUnlistedTempoIndex], 800);
@@ -218,13 +233,13 @@ TEST(RtttlImport, ReadsTheExampleAndItsSpellings) {
         std::string problem = "stale";
         ASSERT_EQ(ParseRtttl(*m, text, &problem), RtttlResult::Ok) << problem;
         EXPECT_EQ(problem, "");
-        ExpectRecords(*m, {{72, 56}, {86, 112}, {kRest, 112}, {77, 42}});
-        EXPECT_EQ(m->ticksPerQuarter, 112);
+        ExpectRecords(*m, {{72, 240}, {86, 480}, {kRest, 480}, {77, 180}});
+        EXPECT_EQ(m->ticksPerQuarter, kRtttlTicksPerQuarter);
         EXPECT_EQ(m->Tempo(), 535714.0f);
         EXPECT_EQ(m->lastIndex, 3);
         ASSERT_EQ(m->notes.GetCount(), 4);
-        EXPECT_EQ(m->notes.GetAt(0), (Note{56, 1, 7, 0}));
-        EXPECT_EQ(m->notes.GetAt(3), (Note{42, 4, 7, 0})); // E sharp is spelled F
+        EXPECT_EQ(m->notes.GetAt(0), (Note{240, 1, 7, 0}));
+        EXPECT_EQ(m->notes.GetAt(3), (Note{180, 4, 7, 0})); // E sharp is spelled F
         EXPECT_EQ(m->positions.size(), 4u) << "the notation is laid out again";
     }
 }
@@ -235,41 +250,44 @@ TEST(RtttlImport, ReadsEachPartOfAToken) {
         int key; // kRest for a rest
         int ticks;
     };
-    // Header d=4, o=6, b=120: a quarter is 120 ticks, octave 6 is the base octave 7.
+    // Header d=4, o=6, b=120: a quarter is 480 ticks, the octave digit is absolute.
     const Case cases[] = {
-        {"C", 72, 120},
-        {"C6", 72, 120},
-        {"C7", 84, 120},
-        {"C8", 84, 120},   // two octaves up still moves one octave
-        {"C5", 60, 120},
-        {"C1", 60, 120},
-        {"C6.", 72, 180},  // the octave digit must be last to count
-        {"C7.", 72, 180},
-        {"C.7", 84, 180},
-        {"1C", 72, 480},
-        {"0C", 72, 480},   // 0 is a whole note too
-        {"2C", 72, 240},
-        {"3C", 72, 160},   // 4 x 120 / 3
-        {"8C", 72, 60},
-        {"16C", 72, 30},
-        {"32C", 72, 15},
-        {"64C", 72, 7},    // 4 x 120 / 64, truncated
-        {"128C", 72, 40},  // only the first two digits are a duration: 12
-        {"8C.", 72, 90},
-        {"32C.", 72, 22},  // 15 x 1.5, truncated
-        {"2C.", 72, 360},
-        {"C#", 73, 120},
-        {"D#", 75, 120},
-        {"E#", 77, 120},
-        {"B#", 84, 120},
-        {"#C", 72, 120},   // "#" and "." count only after the first character
-        {".C", 72, 120},
-        {"P", kRest, 120},
-        {"8P.", kRest, 90},
-        {"P7", kRest, 120},
-        {"8C!", 72, 60},   // unknown characters are ignored
-        {"8 C~7", 84, 60},
-        {"  4G  ", 79, 120},
+        {"C", 72, 480},
+        {"C6", 72, 480},
+        {"C7", 84, 480},
+        {"C8", 96, 480},   // two octaves up is two octaves
+        {"C5", 60, 480},
+        {"C4", 48, 480},
+        {"C1", 12, 480},
+        {"C6.", 72, 720},  // the dot after the octave
+        {"C7.", 84, 720},
+        {"C.7", 84, 720},  // or before it
+        {"1C", 72, 1920},
+        {"1C.", 72, 2880},
+        {"0C", 72, 1920},  // 0 is a whole note too
+        {"2C", 72, 960},
+        {"3C", 72, 640},   // 4 x 480 / 3
+        {"8C", 72, 240},
+        {"16C", 72, 120},
+        {"32C", 72, 60},
+        {"64C", 72, 30},
+        {"128C", 72, 160}, // only the first two digits are a duration: 12
+        {"8C.", 72, 360},
+        {"16C.", 72, 180},
+        {"32C.", 72, 90},
+        {"2C.", 72, 1440},
+        {"C#", 73, 480},
+        {"D#", 75, 480},
+        {"E#", 77, 480},
+        {"B#", 84, 480},
+        {"#C", 72, 480},   // "#" and "." count only after the first character
+        {".C", 72, 480},
+        {"P", kRest, 480},
+        {"8P.", kRest, 360},
+        {"P7", kRest, 480},
+        {"8C!", 72, 240},  // unknown characters are ignored
+        {"8 C~7", 84, 240},
+        {"  4G  ", 79, 480},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);
@@ -287,24 +305,24 @@ TEST(RtttlImport, ReadsHeaderValuesByTheirLetters) {
         int keys[3];              // of "C", "C5", "C7"
     };
     const Case cases[] = {
-        {"d=4,o=6,b=112", 112, 112, {72, 60, 84}},
-        {"o=5,b=112,d=8", 112, 56, {72, 72, 84}},
-        {"", 63, 63, {72, 60, 84}},                  // d=4, o=6, b=63 by default
-        {"b=100", 100, 100, {72, 60, 84}},
-        {"d=16", 63, 15, {72, 60, 84}},
-        {"o=7", 63, 63, {72, 60, 72}},
-        {"o=4,d=2", 63, 126, {72, 84, 84}},
-        {"s=n,1=15,d=8,o=5,b=200", 200, 100, {72, 72, 84}},
-        {"d=4,o=6", 63, 63, {72, 60, 84}},           // fewer than three values
-        {"d=x,o=6,b=120", 120, 480, {72, 60, 84}},   // a duration without digits reads 0: whole notes
-        {"d=4,d=8,b=120", 120, 60, {72, 60, 84}},    // the later of two values
+        {"d=4,o=6,b=112", 112, 480, {72, 60, 84}},
+        {"o=5,b=112,d=8", 112, 240, {60, 60, 84}},
+        {"", 63, 480, {72, 60, 84}},                 // d=4, o=6, b=63 by default
+        {"b=100", 100, 480, {72, 60, 84}},
+        {"d=16", 63, 120, {72, 60, 84}},
+        {"o=7", 63, 480, {84, 60, 84}},
+        {"o=4,d=2", 63, 960, {48, 60, 84}},
+        {"s=n,1=15,d=8,o=5,b=200", 200, 240, {60, 60, 84}},
+        {"d=4,o=6", 63, 480, {72, 60, 84}},          // fewer than three values
+        {"d=x,o=6,b=120", 120, 1920, {72, 60, 84}},  // a duration without digits reads 0: whole notes
+        {"d=4,d=8,b=120", 120, 240, {72, 60, 84}},   // the later of two values
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
         auto m = NewMelody();
         std::string problem;
         ASSERT_EQ(ParseRtttl(*m, std::string("x:") + c.header + ":C,C5,C7", &problem), RtttlResult::Ok) << problem;
-        EXPECT_EQ(m->ticksPerQuarter, c.beats);
+        EXPECT_EQ(m->ticksPerQuarter, kRtttlTicksPerQuarter);
         EXPECT_EQ(m->Tempo(), float(60000000 / c.beats));
         const std::vector<KeyTicks> got = RecordsOf(*m);
         ASSERT_EQ(got.size(), 3u);
@@ -316,45 +334,39 @@ TEST(RtttlImport, ReadsHeaderValuesByTheirLetters) {
 TEST(RtttlImport, ATokenWithoutALetterRepeatsThePreviousLetter) {
     auto m = NewMelody();
     ASSERT_EQ(ParseRtttl(*m, "t:d=4,o=6,b=120:8D#,,2,  ,8P,16"), RtttlResult::Ok);
-    // "2" ends in a digit below the default octave: it is also an octave digit.
-    ExpectRecords(*m, {{75, 60}, {74, 120}, {62, 240}, {74, 120}, {kRest, 60}, {kRest, 30}});
+    // "2" is a duration only: the note sounds in the default octave.
+    ExpectRecords(*m, {{75, 240}, {74, 480}, {74, 960}, {74, 480}, {kRest, 240}, {kRest, 120}});
 }
 
-TEST(RtttlImport, ReadsLettersAsDegreesOfTheMelodysKey) {
-    // After a MIDI import in G major (base octave 6 from the imported notes),
-    // and without New, a text is read in G: "C" is the tonic G.
+// Whatever was loaded before (a MIDI import in G major, a low base octave,
+// records beyond the text's notes), the same text gives the same melody.
+TEST(RtttlImport, ReadsTheSameTextTheSameWayWhateverCameBefore) {
+    const char* text = "t:d=4,o=5,b=120:C,D,F,F#,B,C7,C4";
+    auto fresh = NewMelody();
+    ASSERT_EQ(ParseRtttl(*fresh, text), RtttlResult::Ok);
+    ExpectRecords(*fresh, {{60, 480}, {62, 480}, {65, 480}, {66, 480}, {71, 480}, {84, 480}, {48, 480}});
+
     auto m = NewMelody();
     m->SetKeyName(" GMajor");
     m->fromMidi = 1;
-    SetRecords(*m, {{67, 120}, {69, 120}});
-    ASSERT_EQ(m->baseOctave, 6);
+    SetRecords(*m, {{67, 120}, {69, 120}, {64, 120}, {65, 120}, {67, 120}, {69, 120}, {71, 120}, {72, 120}});
     ASSERT_EQ(m->scaleTable[1], 8);
-
-    ASSERT_EQ(ParseRtttl(*m, "t:d=4,o=6,b=120:C,D,F,F#,B,C7,C5"), RtttlResult::Ok);
-    ExpectRecords(*m, {{67, 120}, {69, 120}, {60, 120}, {61, 120}, {66, 120}, {79, 120}, {55, 120}});
-    EXPECT_EQ(m->keyName, " GMajor");
-    EXPECT_EQ(m->notes.GetAt(0), (Note{120, 1, 6, 0}));
-    EXPECT_EQ(m->notes.GetAt(2), (Note{120, 4, 5, 0}));
+    m->baseOctave = 0;
+    m->voice = 3;
+    ASSERT_EQ(ParseRtttl(*m, text), RtttlResult::Ok);
+    ExpectRecords(*m, {{60, 480}, {62, 480}, {65, 480}, {66, 480}, {71, 480}, {84, 480}, {48, 480}});
+    EXPECT_EQ(m->events[7], NoteEvent{}) << "records beyond the new melody are cleared";
+    EXPECT_EQ(m->notes, fresh->notes);
+    EXPECT_EQ(m->baseOctave, fresh->baseOctave);
+    EXPECT_EQ(m->scaleTable, fresh->scaleTable);
+    EXPECT_EQ(m->keyName, "");
+    EXPECT_EQ(m->voice, 3);
 }
 
 TEST(RtttlImport, KeepsKeysInTheMidiRange) {
     auto m = NewMelody();
-    m->baseOctave = 0; // a MIDI import can leave a base octave this low
-    ASSERT_EQ(ParseRtttl(*m, "t:d=4,o=6,b=120:C,C5,B5"), RtttlResult::Ok);
-    ExpectRecords(*m, {{0, 120}, {0, 120}, {11, 120}});
-}
-
-TEST(RtttlImport, LeavesOtherMembersAndLaterRecordsAlone) {
-    auto m = NewMelody();
-    SetRecords(*m, {{60, 120}, {62, 120}, {64, 120}, {65, 120}, {67, 120}});
-    m->voice = 3;
-    m->channelNoteCounts[2] = 9;
-    ASSERT_EQ(ParseRtttl(*m, "t:d=4,o=6,b=120:C,D"), RtttlResult::Ok);
-    EXPECT_EQ(m->lastIndex, 1);
-    EXPECT_EQ(m->events[2], Record(64, 120)) << "records beyond the new melody are not cleared";
-    EXPECT_EQ(m->voice, 3);
-    EXPECT_EQ(m->channelNoteCounts[2], 9);
-    EXPECT_EQ(m->notes.GetCount(), 2);
+    ASSERT_EQ(ParseRtttl(*m, "t:d=4,o=6,b=120:C0,C11,G#10,A12"), RtttlResult::Ok);
+    ExpectRecords(*m, {{0, 480}, {120, 480}, {116, 480}, {117, 480}});
 }
 
 // A melody the failed parses must leave exactly as it is.
@@ -419,7 +431,9 @@ TEST_F(RtttlImportFailure, RefusesTheTextAndSaysWhy) {
         {"name:d=4,o=,b=112:C", RtttlResult::BadHeader, "default octave"},
         {"name:d=4,o=6,b=112:8C,H", RtttlResult::BadLetter, "note 2 \"H\" has the letter H"},
         {"name:d=4,o=6,b=112:8C,D,16x#6", RtttlResult::BadLetter, "note 3 \"16X#6\" has the letter X"},
-        {"name:d=4,o=6,b=112:8C,4Q", RtttlResult::BadLetter, "letter Q"},
+        {"name:d=4,o=6,b=112:8C,4Q", RtttlResult::BadLetter, "letter Q; notes are A to G, and P is a rest (line 1, column 23)"},
+        {"name:d=4,o=6,b=112:8C,\r\n D,16x#6", RtttlResult::BadLetter, "note 3 \"16X#6\" has the letter X; notes are A to G, and P is a rest (line 2, column 4)"},
+        {"name:d=4,o=6,b=112:\n8,C", RtttlResult::BadLetter, "no earlier note to repeat (line 2, column 1)"},
         {"name:d=4,o=6,b=112:8,C", RtttlResult::BadLetter, "first note \"8\" has no letter"},
         {"name:d=4,o=6,b=112:#", RtttlResult::BadLetter, "no earlier note"},
     };
@@ -452,17 +466,17 @@ TEST(RtttlImport, ReadsAFullMelody) {
     ASSERT_EQ(ParseRtttl(*m, RepeatedTokens(MfcMidiFile::kMaxRecords)), RtttlResult::Ok);
     EXPECT_EQ(m->lastIndex, MfcMidiFile::kMaxRecords - 1);
     EXPECT_EQ(m->notes.GetCount(), MfcMidiFile::kMaxRecords);
-    EXPECT_EQ(m->events.back(), Record(-1, 62)); // 4 x 125 / 8
+    EXPECT_EQ(m->events.back(), Record(-1, 240)); // an eighth
 }
 
 // ---------------------------------------------------------------------------
 // Export, then import
 
-// Melodies built only of what a text can hold: C major, keys in the octaves
-// around the base octave 7, the note values RTTTL writes, at 112 ticks per
-// quarter, which is also the written tempo.
+// Melodies built only of what a text can hold: C major, keys in octaves 4 to
+// 7, the note values RTTTL writes (plain and dotted), on the time base a text
+// is read with; both dialects.
 TEST(RtttlRoundTrip, AnExportedMelodyReadsBackTheSame) {
-    const int ticks[] = {448, 224, 112, 168, 56, 84, 28, 42, 14, 21};
+    const int ticks[] = {1920, 2880, 960, 1440, 480, 720, 240, 360, 120, 180, 60, 90};
     std::uint32_t seed = 12345;
     const auto next = [&seed](std::uint32_t n) {
         seed = seed * 1103515245u + 12345u;
@@ -471,29 +485,30 @@ TEST(RtttlRoundTrip, AnExportedMelodyReadsBackTheSame) {
     for (int melody = 0; melody < 20; ++melody) {
         SCOPED_TRACE(melody);
         auto original = NewMelody();
-        original->ticksPerQuarter = 112;
+        original->ticksPerQuarter = kRtttlTicksPerQuarter;
         original->SetTempo(535714.0f);
         const int count = 1 + int(next(300));
         for (int i = 0; i < count; ++i) {
-            const int key = next(8) == 0 ? -1 : 60 + int(next(36));
-            original->events[std::size_t(i)] = Record(key, ticks[next(10)]);
+            const int key = next(8) == 0 ? -1 : 48 + int(next(48));
+            original->events[std::size_t(i)] = Record(key, ticks[next(12)]);
         }
         original->lastIndex = count - 1;
         original->RebuildNotes();
         original->LayoutNotation();
-        ASSERT_EQ(original->baseOctave, 7);
 
-        const std::string text = BuildRtttlText(*original, "round").text;
-        auto copy = NewMelody();
-        std::string problem;
-        ASSERT_EQ(ParseRtttl(*copy, text, &problem), RtttlResult::Ok) << problem << "\n" << text;
-        EXPECT_EQ(copy->lastIndex, original->lastIndex);
-        for (int i = 0; i <= original->lastIndex; ++i)
-            ASSERT_EQ(copy->events[std::size_t(i)], original->events[std::size_t(i)]) << "record " << i;
-        EXPECT_EQ(copy->notes, original->notes);
-        EXPECT_EQ(copy->ticksPerQuarter, 112);
-        EXPECT_EQ(copy->Tempo(), 535714.0f);
-        EXPECT_EQ(BuildRtttlText(*copy, "round").text, text);
+        for (const RtttlDialect dialect : {RtttlDialect::Quavolo, RtttlDialect::Standard}) {
+            const std::string text = BuildRtttlText(*original, "round", dialect).text;
+            auto copy = NewMelody();
+            std::string problem;
+            ASSERT_EQ(ParseRtttl(*copy, text, &problem), RtttlResult::Ok) << problem << "\n" << text;
+            EXPECT_EQ(copy->lastIndex, original->lastIndex);
+            for (int i = 0; i <= original->lastIndex; ++i)
+                ASSERT_EQ(copy->events[std::size_t(i)], original->events[std::size_t(i)]) << "record " << i << "\n" << text;
+            EXPECT_EQ(copy->notes, original->notes);
+            EXPECT_EQ(copy->ticksPerQuarter, kRtttlTicksPerQuarter);
+            EXPECT_EQ(copy->Tempo(), 535714.0f);
+            EXPECT_EQ(BuildRtttlText(*copy, "round", dialect).text, text);
+        }
     }
 }
 
