@@ -112,8 +112,9 @@ public:
     // (see CheckWords).
     bool LoadWords();
 
-    // The largest time base a stored melody can have: an RTTTL tempo b
-    // becomes the ticks per quarter note, and b goes up to 60,000,000.
+    // The largest time base a stored melody can have: earlier versions made
+    // an RTTTL tempo b (up to 60,000,000) the ticks per quarter note, and the
+    // documents they saved still open.
     static constexpr std::uint32_t kMaxStoredTicksPerQuarter = 60'000'000;
 
     // Why words cannot be loaded, or an empty string when they can. An image
