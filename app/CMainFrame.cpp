@@ -130,7 +130,7 @@ bool CMainFrame::create() {
     editor->setMainWindow(this);
     editor->setModifiedCallback([this] { document_.setModifiedFlag(true); });
     editor->setEditStepCallbacks([this] { beginStep(); }, [this] { endStep(); });
-    connect(&document_, &CSdiMultiDoc::fileUsed, this, [this] { history_.MarkSaved(); });
+    connect(&document_, &CSdiMultiDoc::fileUsed, this, &CMainFrame::markSaved);
     viewArea()->installEventFilter(this);
 
     // 2..4, 6: menus, bars and the status bar.

@@ -214,9 +214,17 @@ private:
     void endStep();
     void onUndo();
     void onRedo();
-    // The melody and the editor's cursor as they are now.
+    // The melody and the editor's cursor as they are now, with the window's
+    // state of the document (see DocumentState).
     MelodySnapshot snapshot() const;
     void restore(const MelodySnapshot& state);
+    // The document was written to (or read from) its file: the history's
+    // current state is the one that file holds.
+    void markSaved();
+    class DocumentState;
+    // The last captured DocumentState, shared by every step while it still
+    // describes the window.
+    mutable std::shared_ptr<const DocumentState> documentState_;
 
     // Helpers.
     bool newMelody();

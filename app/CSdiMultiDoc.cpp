@@ -30,7 +30,16 @@ void CSdiMultiDoc::setPathName(const QString& path) {
     emit titleChanged();
 }
 
+void CSdiMultiDoc::restoreState(const QString& path, bool modified, bool unchangedImport,
+                                std::uint64_t generation) {
+    setModified(modified);
+    unchangedImport_ = unchangedImport;
+    generation_ = generation;
+    if (path != path_) setPathName(path);
+}
+
 void CSdiMultiDoc::onNewDocument() {
+    generation_ = ++lastGeneration_;
     image_.DeleteContents();
     setModified(false);
     unchangedImport_ = false;

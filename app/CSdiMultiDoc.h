@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -44,6 +45,14 @@ public:
     // (its file, or another channel of the imported MIDI file) would lose:
     // modified, and changed since it was imported.
     bool hasChangesSinceRead() const { return modified_ && !unchangedImport_; }
+    // The melody is as an import left it (whether modified or not).
+    bool isUnchangedImport() const { return unchangedImport_; }
+    // A number that changes each time the document becomes another one (New,
+    // an import, Open); a save keeps it.
+    std::uint64_t generation() const { return generation_; }
+    // Undo and redo: the document as it stood at another step of the history
+    // (its file, or none, its flags and generation).
+    void restoreState(const QString& path, bool modified, bool unchangedImport, std::uint64_t generation);
 
     // The file the document was read from or last saved to; empty for a new one.
     QString pathName() const { return path_; }
@@ -102,6 +111,8 @@ private:
     QString path_;
     bool modified_ = false;
     bool unchangedImport_ = false; // the melody is as an import left it
+    std::uint64_t generation_ = 0;
+    std::uint64_t lastGeneration_ = 0; // never reused, even after a restore
 };
 
 } // namespace qv

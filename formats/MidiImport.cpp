@@ -142,15 +142,20 @@ int MidiImport::Open(const std::string& path) {
 int MidiImport::OpenBytes(std::string bytes, const std::string& path) {
     Clear();
     path_ = path;
-    bytes_ = std::move(bytes);
+    bytes_ = std::make_shared<const std::string>(std::move(bytes));
     error_ = Count();
     open_ = error_ != midifile::kMidiCannotOpen && error_ != midifile::kMidiTooLarge &&
             error_ != midifile::kMidiNotMidi;
-    if (!open_) bytes_.clear();
+    if (!open_) bytes_.reset();
     return error_;
 }
 
 void MidiImport::Clear() { *this = MidiImport(); }
+
+const std::string& MidiImport::Bytes() const {
+    static const std::string kNone;
+    return bytes_ ? *bytes_ : kNone;
+}
 
 void MidiImport::ForgetFile() {
     const int start = rangeStart_, end = rangeEnd_, speed = appliedSpeed_;
@@ -163,8 +168,9 @@ void MidiImport::ForgetFile() {
 int MidiImport::Count() {
     counts_.fill(0);
     midifile::MidiReader reader;
-    reader.data = reinterpret_cast<const std::uint8_t*>(bytes_.data()); // never null, even when empty
-    reader.size = bytes_.size();
+    const std::string& bytes = Bytes();
+    reader.data = reinterpret_cast<const std::uint8_t*>(bytes.data()); // never null, even when empty
+    reader.size = bytes.size();
     reader.user = &counts_;
     reader.onChannelEvent = CountEvent;
     return midifile::MidiReadFile2(&reader);
@@ -211,7 +217,7 @@ int MidiImport::Build(MfcMidiFile& melody) {
     melody.rangeStart = std::max(float(rangeStart_) / kRangeSteps, 0.0f);
     melody.rangeEnd = std::min(float(rangeEnd_) / kRangeSteps, 1.0f);
     appliedSpeed_ = 1;
-    Read(melody, path_, bytes_);
+    Read(melody, path_, Bytes());
     return error_;
 }
 

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,8 @@ constexpr int kRangeSteps = 526;
 constexpr int kNoChannel = 17;
 
 // One MIDI file being imported, and the choices made on it. Not thread-safe;
-// the editor keeps one on its user-interface thread.
+// the editor keeps one on its user-interface thread. Copies are cheap: they
+// share the file's bytes, which never change once read.
 class MidiImport {
 public:
     using ChannelCounts = std::array<int, 16>;
@@ -62,6 +64,9 @@ public:
     // damaged one).
     bool IsOpen() const { return open_; }
     const std::string& Path() const { return path_; }
+    // The bytes held, and who holds them: copies of one import share them.
+    std::size_t FileSize() const { return bytes_ ? bytes_->size() : 0; }
+    const void* FileIdentity() const { return bytes_.get(); }
     // The reader's error number from Open (every build gives the same).
     int Error() const { return error_; }
     // The reader's text for Error(), with the system's cause when the file
@@ -103,7 +108,7 @@ public:
 
 private:
     std::string path_;
-    std::string bytes_;
+    std::shared_ptr<const std::string> bytes_; // null when no file is held
     bool open_ = false;
     int error_ = 0;
     int systemError_ = 0; // kMidiCannotOpen: the cause, as the reader keeps it
@@ -114,6 +119,7 @@ private:
     int appliedSpeed_ = 1;
 
     int Count();
+    const std::string& Bytes() const;
 };
 
 // Open and Import in one: Import MIDI without its window. Returns the

@@ -45,7 +45,8 @@ bool MelodySnapshot::SameMelody(const MelodySnapshot& o) const {
     return records == o.records && lastIndex == o.lastIndex && notes == o.notes &&
            ticksPerQuarter == o.ticksPerQuarter && tempo == o.tempo && keyName == o.keyName &&
            scaleTable == o.scaleTable && baseOctave == o.baseOctave && octaveLean == o.octaveLean &&
-           fromDocument == o.fromDocument && fromMidi == o.fromMidi;
+           fromDocument == o.fromDocument && fromMidi == o.fromMidi &&
+           (extra == o.extra || (extra && o.extra && extra->Same(*o.extra)));
 }
 
 std::size_t MelodySnapshot::Bytes() const {
@@ -56,6 +57,7 @@ std::size_t MelodySnapshot::Bytes() const {
 void MelodyHistory::Clear() {
     undo_.clear();
     redo_.clear();
+    blocks_.clear();
     bytes_ = 0;
     current_ = saved_ = nextId_++;
     depth_ = 0;
@@ -91,26 +93,49 @@ MelodySnapshot MelodyHistory::Travel(std::deque<Step>& from, std::deque<Step>& t
     return std::move(step.state);
 }
 
+void MelodyHistory::Count(const MelodySnapshot& state) {
+    bytes_ += state.Bytes();
+    if (!state.extra) return;
+    for (const SnapshotExtra::Block& block : state.extra->Blocks()) {
+        BlockUse& use = blocks_[block.identity];
+        if (use.holders++ == 0) {
+            use.bytes = block.bytes;
+            bytes_ += block.bytes;
+        }
+    }
+}
+
+void MelodyHistory::Uncount(const MelodySnapshot& state) {
+    bytes_ -= state.Bytes();
+    if (!state.extra) return;
+    for (const SnapshotExtra::Block& block : state.extra->Blocks()) {
+        const auto use = blocks_.find(block.identity);
+        if (use == blocks_.end() || --use->second.holders > 0) continue;
+        bytes_ -= use->second.bytes;
+        blocks_.erase(use);
+    }
+}
+
 void MelodyHistory::Push(std::deque<Step>& stack, Step step) {
-    bytes_ += step.state.Bytes();
+    Count(step.state);
     stack.push_back(std::move(step));
 }
 
 MelodyHistory::Step MelodyHistory::Pop(std::deque<Step>& stack) {
     Step step = std::move(stack.back());
     stack.pop_back();
-    bytes_ -= step.state.Bytes();
+    Uncount(step.state);
     return step;
 }
 
 // The oldest undo steps go first; the redo steps only when no undo step is left.
 void MelodyHistory::Trim() {
     while (bytes_ > budget_ && !undo_.empty()) {
-        bytes_ -= undo_.front().state.Bytes();
+        Uncount(undo_.front().state);
         undo_.pop_front();
     }
     while (bytes_ > budget_ && !redo_.empty()) {
-        bytes_ -= redo_.front().state.Bytes();
+        Uncount(redo_.front().state);
         redo_.pop_front();
     }
 }

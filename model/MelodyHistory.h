@@ -14,12 +14,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
 
 class MfcMidiFile;
+
+// What the history's owner keeps with each state beyond the melody (the
+// editor's window: the document's file, the title, the imported MIDI file).
+// Immutable once captured; steps share it. Its memory is counted in blocks
+// that may be shared between extras: each block once, however many steps
+// hold it.
+class SnapshotExtra {
+public:
+    struct Block {
+        const void* identity; // equal identities are one block
+        std::size_t bytes;
+    };
+    virtual ~SnapshotExtra() = default;
+    // Whether the two describe the same state (a step changing nothing else
+    // and only this is still a change).
+    virtual bool Same(const SnapshotExtra& other) const = 0;
+    virtual std::vector<Block> Blocks() const = 0;
+};
 
 struct MelodySnapshot {
     std::vector<NoteEvent> records; // records 0..lastIndex
@@ -34,14 +54,17 @@ struct MelodySnapshot {
     std::int32_t fromDocument = 0;
     std::int32_t fromMidi = 0;
     int cursorNumber = 1; // 1-based note number of the editor's cursor
+    std::shared_ptr<const SnapshotExtra> extra; // the owner's, may be null
 
     static MelodySnapshot Capture(const MfcMidiFile& melody, int cursorNumber);
     // Puts the state back and lays the notation out again; records past
     // lastIndex are cleared. The cursor is the caller's to set.
     void Restore(MfcMidiFile& melody) const;
-    // Whether the melody's state (everything but the cursor) is the same.
+    // Whether the melody's state (everything but the cursor) is the same, and
+    // the extras describe the same state.
     bool SameMelody(const MelodySnapshot& other) const;
-    // Bytes the snapshot holds, for the history's budget.
+    // Bytes the snapshot holds of its own, for the history's budget (the
+    // extra's blocks are counted apart).
     std::size_t Bytes() const;
 };
 
@@ -73,10 +96,14 @@ public:
     // The current state is the one saved (or the fresh one after Clear).
     void MarkSaved() { saved_ = current_; }
     bool AtSaved() const { return saved_ == current_; }
+    // The current state's number: equal numbers are the same state of this
+    // history (a state saved under one name can be recognised later).
+    std::uint64_t CurrentState() const { return current_; }
 
     std::size_t UndoCount() const { return undo_.size(); }
     std::size_t RedoCount() const { return redo_.size(); }
-    // Bytes held by all undo and redo steps; never above the budget.
+    // Bytes held by all undo and redo steps, each shared block of their
+    // extras once; never above the budget.
     std::size_t BytesHeld() const { return bytes_; }
 
 private:
@@ -87,6 +114,10 @@ private:
     void Push(std::deque<Step>& stack, Step step);
     Step Pop(std::deque<Step>& stack);
     void Trim();
+    // The bytes a step adds or frees; its extra's blocks count while any
+    // step holds them.
+    void Count(const MelodySnapshot& state);
+    void Uncount(const MelodySnapshot& state);
     // Moves the current state onto `to` and returns the last state of `from`.
     MelodySnapshot Travel(std::deque<Step>& from, std::deque<Step>& to, MelodySnapshot current);
 
@@ -94,6 +125,11 @@ private:
     std::size_t bytes_ = 0;
     std::deque<Step> undo_; // oldest first
     std::deque<Step> redo_; // next redo last
+    struct BlockUse {
+        std::size_t holders = 0;
+        std::size_t bytes = 0;
+    };
+    std::unordered_map<const void*, BlockUse> blocks_;
     std::uint64_t current_ = 0;
     std::uint64_t saved_ = 0;
     std::uint64_t nextId_ = 1;

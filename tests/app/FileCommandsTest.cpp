@@ -4,6 +4,7 @@
 // from a timer while the command waits in them.
 
 #include "app/AppTestSupport.h"
+#include "app/TestMidiFiles.h"
 
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
@@ -47,6 +48,7 @@ using namespace qv;
 using test::MakeMelody;
 using test::OnModal;
 using test::RecordingPresenter;
+using test::ThreeChannelFile;
 
 namespace {
 
@@ -64,50 +66,6 @@ QPushButton* DialogButton(QDialog& dialog, QDialogButtonBox::StandardButton whic
     auto* box = dialog.findChild<QDialogButtonBox*>();
     return box ? box->button(which) : nullptr;
 }
-
-// --- A MIDI file to import ----------------------------------------------------
-
-void PutBigEndian(QByteArray& out, quint32 value, int bytes) {
-    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out.append(char((value >> shift) & 0xFF));
-}
-
-// A track of `count` quarter notes (120 ticks) on channel (1..16), keys
-// rising by two from firstKey (starting again from it past key 127). Delta
-// times stay below 128: one byte each.
-QByteArray Track(int channel, int firstKey, int count) {
-    QByteArray events;
-    const char status = char(channel - 1);
-    for (int k = 0; k < count; ++k) {
-        const char key = char(firstKey + (2 * k) % (128 - firstKey)); // rising, and always a key
-        events.append(QByteArray::fromRawData("\x00", 1)).append(char(0x90 | status)).append(key).append(char(100));
-        events.append(char(120)).append(char(0x80 | status)).append(key).append(char(64));
-    }
-    events.append(QByteArray("\x00\xFF\x2F\x00", 4));
-    QByteArray track("MTrk");
-    PutBigEndian(track, quint32(events.size()), 4);
-    return track + events;
-}
-
-struct TrackSpec {
-    int channel;
-    int firstKey;
-    int notes; // two events each
-};
-
-// A format-1 file at 120 ticks per quarter with one track per entry of the list.
-QByteArray MidiFile(std::initializer_list<TrackSpec> tracks) {
-    QByteArray file("MThd");
-    PutBigEndian(file, 6, 4);
-    PutBigEndian(file, 1, 2);
-    PutBigEndian(file, quint32(tracks.size()), 2);
-    PutBigEndian(file, 120, 2);
-    for (const TrackSpec& t : tracks) file += Track(t.channel, t.firstKey, t.notes);
-    return file;
-}
-
-// Channel 2: 12 notes from key 60 (24 events, the first usable channel);
-// channel 3: 15 notes from key 72; channel 5: 5 notes, too few to be offered.
-QByteArray ThreeChannelFile() { return MidiFile({{2, 60, 12}, {3, 72, 15}, {5, 48, 5}}); }
 
 int FirstKey(const MfcMidiFile& melody) { return melody.events[0].key(); }
 
@@ -902,7 +860,7 @@ void FileCommandsTest::midiImportSaysWhatWentWrong_data() {
     damaged[18] = char(0x7F); // the first track claims far more bytes than there are
     QTest::newRow("damaged before any note")
         << damaged << "This MIDI file is damaged: a chunk runs past the end of the file" << "";
-    QTest::newRow("more notes than a melody holds") << MidiFile({{1, 60, 5200}}) << ""
+    QTest::newRow("more notes than a melody holds") << test::MidiFile({{1, 60, 5200}}) << ""
                                                     << "Only the first 5000 notes were imported";
     QTest::newRow("a good file") << ThreeChannelFile() << "" << "";
 }

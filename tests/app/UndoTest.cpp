@@ -3,6 +3,7 @@
 // history; imports are one step; New starts afresh; nothing while playing.
 
 #include "app/AppTestSupport.h"
+#include "app/TestMidiFiles.h"
 
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -46,6 +48,8 @@ private slots:
     void everyEditIsOneStep();
     void modifiedFlagFollowsTheHistory();
     void importIsOneStepAndNewStartsAfresh();
+    void undoingAnImportBringsBackTheDocument();
+    void saveAsNamesTheStepsSinceTheImport();
     void disabledWhileNothingToDoOrPlaying();
 
 private:
@@ -66,6 +70,13 @@ private:
         editor().reload(false);
         for (int n = 1; n < number; ++n) QTest::keyClick(&editor(), Qt::Key_Right);
         QCOMPARE(editor().cursorNumber(), number);
+    }
+
+    static QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+        return path;
     }
 
     CSdiMultiApp& app_;
@@ -175,6 +186,92 @@ void UndoTest::importIsOneStepAndNewStartsAfresh() {
     frame().onCommand(cmd::kNew);
     QVERIFY(!frame().isCommandEnabled(cmd::kUndo));
     QVERIFY(!frame().isCommandEnabled(cmd::kRedo));
+}
+
+// The document's file, the title, the imported MIDI file and its channel
+// buttons come back with the notes.
+void UndoTest::undoingAnImportBringsBackTheDocument() {
+    QTemporaryDir dir;
+    const QString rtttl = writeFile(dir, QStringLiteral("tune.rtttl"), "tune:d=4,o=5,b=120:c,d,e,f,g,a,b");
+    const QString midi = writeFile(dir, QStringLiteral("three.mid"), test::ThreeChannelFile());
+    CSdiMultiDoc& document = *app_.document();
+    showMelody(8);
+    QTest::keyClick(&editor(), Qt::Key_5);
+    const QString mine = dir.filePath(QStringLiteral("mine.qvo"));
+    QVERIFY(document.onSaveDocument(mine));
+    const QString savedTitle = frame().windowTitle();
+    const State saved = state();
+
+    QVERIFY(frame().importFile(midi));
+    QCOMPARE(frame().pressedChannel(), 2);
+    const QString midiTitle = frame().windowTitle();
+    frame().onCommand(cmd::kChannel1 + 2);
+    QCOMPARE(frame().pressedChannel(), 3);
+    presenter_->answers = {MessageAnswer::No}; // "Save changes?" before the RTTTL import
+    QVERIFY(frame().importFile(rtttl));
+    QVERIFY(frame().importPath().isEmpty());
+
+    frame().onCommand(cmd::kUndo); // channel 3 of the MIDI file, as imported
+    QCOMPARE(frame().importPath(), midi);
+    QCOMPARE(frame().pressedChannel(), 3);
+    QCOMPARE(frame().windowTitle(), midiTitle);
+    QVERIFY(document.pathName().isEmpty());
+    QVERIFY(frame().isCommandEnabled(cmd::kChannel1 + 1));
+    // The file is still there to read, and the melody is as imported: another
+    // channel asks nothing.
+    const std::size_t shown = presenter_->shown.size();
+    frame().onCommand(cmd::kChannel1 + 1);
+    QCOMPARE(presenter_->shown.size(), shown);
+    QCOMPARE(frame().pressedChannel(), 2);
+    QCOMPARE(melody().events[0].key(), 60);
+
+    frame().onCommand(cmd::kUndo); // channel 3
+    frame().onCommand(cmd::kUndo); // channel 2, the import
+    frame().onCommand(cmd::kUndo); // before the import: mine.qvo as saved
+    QCOMPARE(state(), saved);
+    QCOMPARE(document.pathName(), QFileInfo(mine).absoluteFilePath());
+    QCOMPARE(frame().windowTitle(), savedTitle);
+    QVERIFY(!document.isModified());
+    QVERIFY(frame().importPath().isEmpty());
+    QCOMPARE(frame().pressedChannel(), 0);
+    QVERIFY(!frame().isCommandEnabled(cmd::kChannel1 + 1));
+
+    frame().onCommand(cmd::kRedo); // the import again: a new, unsaved document
+    QVERIFY(document.pathName().isEmpty());
+    QCOMPARE(frame().importPath(), midi);
+    QCOMPARE(frame().pressedChannel(), 2);
+    QCOMPARE(frame().windowTitle(), midiTitle);
+}
+
+// A name given by Save As holds for every step since the document became
+// this one; undoing the import that began it brings the name before back.
+void UndoTest::saveAsNamesTheStepsSinceTheImport() {
+    QTemporaryDir dir;
+    const QString rtttl = writeFile(dir, QStringLiteral("tune.rtttl"), "tune:d=4,o=5,b=120:c,d,e,f,g,a,b");
+    CSdiMultiDoc& document = *app_.document();
+    showMelody(8);
+    QTest::keyClick(&editor(), Qt::Key_5);
+    const QString first = QFileInfo(dir.filePath(QStringLiteral("first.qvo"))).absoluteFilePath();
+    QVERIFY(document.onSaveDocument(first));
+
+    QVERIFY(frame().importFile(rtttl));
+    QTest::keyClick(&editor(), Qt::Key_3);
+    const QString second = QFileInfo(dir.filePath(QStringLiteral("second.qvo"))).absoluteFilePath();
+    QVERIFY(document.onSaveDocument(second));
+    QTest::keyClick(&editor(), Qt::Key_4);
+
+    frame().onCommand(cmd::kUndo); // the 4: as saved in second.qvo
+    QCOMPARE(document.pathName(), second);
+    QVERIFY(!document.isModified());
+    frame().onCommand(cmd::kUndo); // the 3: still second.qvo, changed
+    QCOMPARE(document.pathName(), second);
+    QVERIFY(frame().windowTitle().startsWith(u'*'));
+    frame().onCommand(cmd::kUndo); // the import
+    QCOMPARE(document.pathName(), first);
+    QVERIFY(!document.isModified());
+    frame().onCommand(cmd::kRedo);
+    frame().onCommand(cmd::kRedo);
+    QCOMPARE(document.pathName(), second);
 }
 
 void UndoTest::disabledWhileNothingToDoOrPlaying() {

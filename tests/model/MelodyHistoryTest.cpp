@@ -4,6 +4,8 @@
 #include "model/MelodyHistory.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -145,6 +147,56 @@ TEST(MelodyHistory, OldestStepsGoBeyondTheBudget) {
 
     // The default budget holds 64 MB.
     EXPECT_EQ(MelodyHistory::kDefaultBudget, std::size_t(64) * 1024 * 1024);
+}
+
+// An owner's extra: a private block and one it may share with others.
+class Extra final : public SnapshotExtra {
+public:
+    Extra(int value, std::shared_ptr<const std::string> shared) : value_(value), shared_(std::move(shared)) {}
+    bool Same(const SnapshotExtra& other) const override { return value_ == static_cast<const Extra&>(other).value_; }
+    std::vector<Block> Blocks() const override { return {{this, 100}, {shared_.get(), shared_->size()}}; }
+
+private:
+    int value_;
+    std::shared_ptr<const std::string> shared_;
+};
+
+TEST(MelodyHistory, ExtrasTellChangesAndTheirSharedBlocksCountOnce) {
+    auto m = NewMelody();
+    SetRecords(*m, {{72, 120}, {74, 120}});
+    const auto withExtra = [&](std::shared_ptr<const SnapshotExtra> extra) {
+        MelodySnapshot s = MelodySnapshot::Capture(*m, 1);
+        s.extra = std::move(extra);
+        return s;
+    };
+    const auto file = std::make_shared<const std::string>(10000, 'x'); // a large imported file
+    const auto first = std::make_shared<Extra>(1, file);
+    const auto second = std::make_shared<Extra>(2, file);
+
+    // Only the extra differs: still a step. An equal extra: none.
+    MelodyHistory history;
+    history.Begin(withExtra(first));
+    EXPECT_FALSE(history.End(withExtra(std::make_shared<Extra>(1, file))));
+    history.Begin(withExtra(first));
+    EXPECT_TRUE(history.End(withExtra(second)));
+
+    const std::size_t own = MelodySnapshot::Capture(*m, 1).Bytes();
+    EXPECT_EQ(history.BytesHeld(), own + 100 + 10000);
+    history.Record(withExtra(second)); // another step holding the same file
+    EXPECT_EQ(history.BytesHeld(), 2 * own + 2 * 100 + 10000);
+    history.Record(withExtra(second)); // and the same extra
+    EXPECT_EQ(history.BytesHeld(), 3 * own + 2 * 100 + 10000);
+
+    // Every block goes with the last step holding it.
+    history.Clear();
+    EXPECT_EQ(history.BytesHeld(), 0u);
+    MelodyHistory small(own + 100 + 10000);
+    small.Record(withExtra(first));
+    small.Record(withExtra(second)); // over the budget: the oldest goes, the file stays counted once
+    EXPECT_EQ(small.UndoCount(), 1u);
+    EXPECT_EQ(small.BytesHeld(), own + 100 + 10000);
+    small.Undo(withExtra(second));
+    EXPECT_EQ(small.BytesHeld(), own + 100 + 10000); // the redo step holds it now
 }
 
 } // namespace
