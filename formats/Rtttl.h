@@ -16,15 +16,12 @@
 
 namespace qv::formats {
 
-// The tempos (beats per minute) an exported text is rounded down to, and the
+// The tempos (beats per minute) an exported text is rounded to, and the
 // choices of the export dialog's Bpm combo, in this order.
 constexpr std::array<int, 32> kRtttlTempos = {
     25,  28,  31,  35,  40,  45,  50,  56,  63,  70,  80,  90,  100, 112, 125, 140,
     160, 180, 200, 225, 250, 285, 320, 355, 400, 450, 500, 565, 635, 715, 800, 900,
 };
-// tempoIndex of a tempo the table does not bracket: below 25, or 800 and above.
-// It selects the combo's "800".
-constexpr int kRtttlUnlistedTempoIndex = 30;
 
 // Header values a text may leave out.
 constexpr int kRtttlDefaultDuration = 4;
@@ -46,9 +43,10 @@ constexpr std::string_view kRtttlReadError = "Error in reading RTTTL header!";
 // An exported text and where its tempo stands in kRtttlTempos.
 struct RtttlText {
     std::string text;
-    // The written tempo's position in kRtttlTempos, or
-    // kRtttlUnlistedTempoIndex when it is not in the table.
-    int tempoIndex = kRtttlUnlistedTempoIndex;
+    // Where the export dialog's Bpm combo starts, 0..31 in kRtttlTempos: the
+    // written tempo's place, or for a tempo outside the table's span (below
+    // 25, above 900) the nearest end's.
+    int tempoIndex = 0;
 };
 
 // How an exported text is spelled.
@@ -65,10 +63,11 @@ enum class RtttlDialect {
 // per note that has a note value (shorter notes and the blank placeholder of
 // an empty melody are left out). A duration that is exactly an RTTTL value
 // (1..32, plain or dotted) is written as such; others as the note value the
-// notation shows. The bpm is 60000000 / tempo rounded down to kRtttlTempos; a
-// tempo the table does not bracket is written as computed. tempoIndex is the
-// bpm's own place when it is a table tempo (900 is 31). A tempo of 0 or less (or not a
-// number) is taken as the default 500000 microseconds per quarter.
+// notation shows. The bpm b is 60000000 / tempo, truncated; a table tempo is
+// written as it is, another b from 25 to 900 as the nearest table tempo (the
+// slower one when b lies halfway), and a b outside that span as computed. A
+// tempo of 0 or less (or not a number) is taken as the default 500000
+// microseconds per quarter.
 // The melody is only read.
 RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name,
                          RtttlDialect dialect = RtttlDialect::Quavolo);

@@ -48,6 +48,30 @@ TEST_F(CliFormats, RtttlInputToRtttlOutput) {
     EXPECT_NE(unknown.err.find("--dialect wants quavolo or standard, not 'nokia'"), std::string::npos) << unknown.err;
 }
 
+// Without --bpm the tune's own tempo is written when the table holds it, else
+// the nearest table tempo; a --bpm is rounded the same way.
+TEST_F(CliFormats, RtttlWritesTheNearestTableTempo) {
+    struct Case {
+        const char* arguments;
+        const char* b; // of the input
+        const char* header;
+    };
+    const Case cases[] = {
+        {"", "125", "ring:d=4,o=6,b=125:"},
+        {"", "120", "ring:d=4,o=6,b=125:"},
+        {"", "117", "ring:d=4,o=6,b=112:"},
+        {"", "106", "ring:d=4,o=6,b=100:"}, // halfway: the slower
+        {"", "1000", "ring:d=4,o=6,b=1000:"}, // above the table: as it is
+        {"--bpm 120", "63", "ring:d=4,o=6,b=125:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.b);
+        const auto r = RunCli(std::string("rtttl - ") + c.arguments, std::string("x:d=4,o=6,b=") + c.b + ":c,d");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(c.header) + "C,D,\n");
+    }
+}
+
 TEST_F(CliFormats, MidiOutputReadsBackThroughImport) {
     const std::string mid = TempPath("tune.mid");
     // Enough notes for a track to count.
@@ -63,7 +87,7 @@ TEST_F(CliFormats, MidiOutputReadsBackThroughImport) {
 
     const auto viaRtttl = RunCli("rtttl " + mid);
     ASSERT_EQ(viaRtttl.status, 0) << viaRtttl.err;
-    EXPECT_EQ(viaRtttl.out.substr(0, 24), "ring:d=4,o=6,b=112:8C,8D") << viaRtttl.out;
+    EXPECT_EQ(viaRtttl.out.substr(0, 24), "ring:d=4,o=6,b=125:8C,8D") << viaRtttl.out; // 120 bpm
 
     const auto half = RunCli("dump " + mid + " --speed 0.5");
     ASSERT_EQ(half.status, 0) << half.err;

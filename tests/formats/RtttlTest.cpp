@@ -59,37 +59,47 @@ TEST(RtttlExport, WritesOneTokenPerNote) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);
         auto m = MelodyOfNotes({c.note});
-        EXPECT_EQ(BuildRtttlText(*m, "ring").text, std::string("ring:d=4,o=6,b=112:") + c.token);
+        EXPECT_EQ(BuildRtttlText(*m, "ring").text, std::string("ring:d=4,o=6,b=125:") + c.token);
     }
 }
 
 TEST(RtttlExport, WritesTheNotesInOrderAfterTheNameUnaltered) {
     auto m = MelodyOfNotes({{240, 0, 0, 0}, {120, 1, 7, 0}, {60, 2, 8, 1}, {14, 3, 7, 0}, {30, 7, 6, 0}});
-    EXPECT_EQ(BuildRtttlText(*m, "My tune 2").text, "My tune 2:d=4,o=6,b=112:2p,C,8D#7,16B5,");
+    EXPECT_EQ(BuildRtttlText(*m, "My tune 2").text, "My tune 2:d=4,o=6,b=125:2p,C,8D#7,16B5,");
 }
 
-TEST(RtttlExport, RoundsTheTempoDownToTheTable) {
+// The bpm of the tempo, 60000000 / tempo truncated, is written as the nearest
+// table tempo, the slower one of two as near; outside the table's span as it
+// is, with the combo at the nearest end.
+TEST(RtttlExport, WritesTheNearestTableTempo) {
     struct Case {
         float tempo; // microseconds per quarter
         const char* bpm;
         int tempoIndex;
     };
     const Case cases[] = {
-        {500000.0f, "112", 13}, // 120 bpm
-        {75000.0f, "800", 30},  // 800 is the last table entry but is not bracketed
-        {60000.0f, "1000", 30},
-        {70000.0f, "857", 30},  // between 800 and 900: written as computed
+        {500000.0f, "125", 14}, // 120 bpm, 5 from 125 and 8 from 112
+        {508474.0f, "112", 13}, // 118
+        {504201.0f, "125", 14}, // 119
+        {566037.0f, "100", 12}, // 106, halfway between 100 and 112: the slower
+        {1818181.0f, "31", 2},  // 33, halfway between 31 and 35
+        {70588.0f, "800", 30},  // 850, halfway between 800 and 900
+        {700000.0f, "80", 10},  // 85 (85.7 truncated), halfway between 80 and 90
+        {70000.0f, "900", 31},  // 857
+        {85000.0f, "715", 29},  // 705
+        {75000.0f, "800", 30},  // table tempos stay
+        {66666.0f, "900", 31},
         {2400000.0f, "25", 0},
-        {2500000.0f, "24", 30}, // below the table: written as computed
         {480000.0f, "125", 14},
         {600000.0f, "100", 12},
-        {85000.0f, "635", 28},  // 705 bpm
-        {700000.0f, "80", 10},  // 85.7 bpm
-        // No time at all per quarter: the default tempo is written.
-        {0.0f, "112", 13},
-        {-1.0f, "112", 13},
+        // Outside the table's span: written as computed, the nearest end preselected.
+        {60000.0f, "1000", 31},
+        {2500000.0f, "24", 0},
         // A quarter longer than a minute still writes a tempo that reads back.
-        {90000000.0f, "1", 30},
+        {90000000.0f, "1", 0},
+        // No time at all per quarter: the default tempo, 120 bpm.
+        {0.0f, "125", 14},
+        {-1.0f, "125", 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tempo);
@@ -171,7 +181,6 @@ TEST(RtttlTempos, AnImportedTableTempoIsExportedAndPreselected) {
 
 TEST(RtttlTempos, TheTableRisesStrictly) {
     for (std::size_t i = 1; i < kRtttlTempos.size(); ++i) EXPECT_LT(kRtttlTempos[i - 1], kRtttlTempos[i]);
-    EXPECT_EQ(kRtttlTempos[kRtttlUnlistedTempoIndex], 800);
 }
 
 // ---------------------------------------------------------------------------
