@@ -138,6 +138,8 @@ private slots:
     void exportDialogCopiesTheText();
     void exportDialogWritesTheChosenDialect();
     void importRtttlSelectsTheWrongNote();
+    void importRtttlSaysWhatWasAssumed_data();
+    void importRtttlSaysWhatWasAssumed();
     void exportCommandLaysTheNotesOutAgain();
 
     void importRtttlKeepsTheDialogOpenUntilTheTextReads();
@@ -353,6 +355,45 @@ void FileCommandsTest::importRtttlSelectsTheWrongNote() {
     QCOMPARE(selected, QStringLiteral("16x#6"));
     QCOMPARE(presenter_->shown.size(), std::size_t(1));
     QVERIFY(presenter_->shown[0].text.find("(line 2, column 6)") != std::string::npos);
+}
+
+// After an import the status bar says what the reading assumed: the first
+// assumption and how many more; nothing when the text left nothing open, not
+// even a message that was there before.
+void FileCommandsTest::importRtttlSaysWhatWasAssumed_data() {
+    QTest::addColumn<bool>("pasted"); // else opened as a file
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lastIndex");
+    QTest::addColumn<QString>("status");
+    const QString tunes = QStringLiteral("first:d=4,o=5,b=125:c,d,e,8f.6\n\nsecond:d=8,o=6,b=100:g,a,b\n");
+    QTest::newRow("two tunes, pasted") << true << tunes << 3
+                                       << "Import RTTTL: 2 tunes in the text: the first was read (+1 more)";
+    QTest::newRow("two tunes, a file") << false << tunes << 3
+                                       << "Import RTTTL: 2 tunes in the text: the first was read (+1 more)";
+    QTest::newRow("no b=") << true << QStringLiteral("t:d=4,o=6:c,d,e") << 2
+                           << "Import RTTTL: no b= in the header: 63 assumed";
+    QTest::newRow("nothing assumed") << true << QStringLiteral("t:d=4,o=6,b=63:c,d,e") << 2 << "";
+}
+
+void FileCommandsTest::importRtttlSaysWhatWasAssumed() {
+    QFETCH(bool, pasted);
+    QFETCH(QString, text);
+    QFETCH(int, lastIndex);
+    QFETCH(QString, status);
+    frame().statusBar()->showMessage(QStringLiteral("an earlier message"));
+    if (pasted) {
+        OnModal<RtttlImportDialog> run([&](RtttlImportDialog& dialog) {
+            dialog.textEdit()->setPlainText(text);
+            QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        frame().onCommand(cmd::kImportRtttl);
+        QVERIFY(run.came());
+    } else {
+        QVERIFY(app_.openDocumentFile(writeFile(QStringLiteral("tunes.rtttl"), text.toUtf8())));
+    }
+    QVERIFY(presenter_->shown.empty());
+    QCOMPARE(melody().lastIndex, lastIndex);
+    QCOMPARE(frame().statusBar()->currentMessage(), status);
 }
 
 void FileCommandsTest::exportDialogWritesTheChosenDialect() {
