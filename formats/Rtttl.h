@@ -123,9 +123,11 @@ struct RtttlReading {
     RtttlSpan place;
 };
 
-// Reads tune number `tune` (from 1) of an RTTTL text into the melody.
+// Reads tune number `tune` (from 1) of an RTTTL text into the melody; where
+// tunes part is FindRtttlTunes's rule.
 //
-// Line breaks are ignored and letters may be of either case. The header is
+// Within the tune line breaks are ignored and letters may be of either case,
+// and whatever is ignored or assumed below is said in reading. The header is
 // the text between the first and the second ":"; its values d= (default
 // duration), o= (default octave, one digit) and b= (beats per minute) are
 // found by their letters in any order, and a missing one takes its default
