@@ -22,6 +22,8 @@
 #include <QList>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -178,7 +180,9 @@ private:
     // opened already (which the frame keeps from now on).
     void importMidi(formats::MidiImport&& opened);
     bool importRtttlFile(const QString& path);
-    void showRtttlImported();
+    // The editor, note count and title after an RTTTL import, and in the
+    // status bar what the reading assumed.
+    void showRtttlImported(const std::vector<std::string>& assumptions);
     void leaveSheet();
 
     // Printing (MainFramePrinting.cpp): Print, Print without a dialog, Print

@@ -32,6 +32,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -69,6 +70,14 @@ std::string ReadRtttlFile(const QString& path, std::string& text) {
     if (problem.kind == files::ReadProblem::kTooLarge)
         return "The file " + path.toStdString() + " is too large for an RTTTL text.";
     return "The file " + path.toStdString() + " cannot be read:\n" + problem.Cause();
+}
+
+// The status bar's word on what an RTTTL import assumed: the first
+// assumption and how many more there are.
+QString AssumedLine(const std::vector<std::string>& assumptions) {
+    QString line = QStringLiteral("Import RTTTL: ") + QString::fromStdString(assumptions.front());
+    if (assumptions.size() > 1) line += QStringLiteral(" (+%1 more)").arg(assumptions.size() - 1);
+    return line;
 }
 
 } // namespace
@@ -266,15 +275,15 @@ bool CMainFrame::importRtttlFile(const QString& path) {
     };
     // The text is read on a new melody. Check it first, so a text that cannot
     // be read costs the user nothing.
-    std::string problem;
-    if (formats::CheckRtttl(text, &problem) != formats::RtttlResult::Ok) {
-        report(problem);
+    formats::RtttlReading reading;
+    if (formats::CheckRtttl(text, 1, reading) != formats::RtttlResult::Ok) {
+        report(reading.problem);
         return false;
     }
     if (!newMelody()) return false;
     leaveSheet();
-    formats::ParseRtttl(melody_, text);
-    showRtttlImported();
+    formats::ParseRtttl(melody_, text, 1, reading);
+    showRtttlImported(reading.assumptions);
     return true;
 }
 
@@ -348,14 +357,16 @@ void CMainFrame::onMidiDevice() {
 void CMainFrame::onImportRtttl() {
     const HistoryStep step(*this);
     if (importRtttl_->exec() != QDialog::Accepted) return;
-    showRtttlImported();
+    showRtttlImported(importRtttl_->assumptions());
 }
 
-void CMainFrame::showRtttlImported() {
+void CMainFrame::showRtttlImported(const std::vector<std::string>& assumptions) {
     document_.setImported(HoldsNotes(melody_));
     showEditorReloaded(0);
     showNoteCount(melody_.shownNoteCount);
     showTitle(TitleName::kRtttl);
+    if (assumptions.empty()) statusBar()->clearMessage();
+    else statusBar()->showMessage(AssumedLine(assumptions));
 }
 
 void CMainFrame::onExportRtttl() {

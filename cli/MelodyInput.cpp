@@ -73,16 +73,22 @@ void LoadMidi(const MelodyInput& input, MfcMidiFile& melody) {
     if (input.halfSpeed) import.ApplySpeed(melody, 0);
 }
 
-void LoadRtttl(const std::string& path, MfcMidiFile& melody) {
+// More tunes than a text of formats::kMaxRtttlFileSize bytes holds.
+constexpr int kMaxTuneIndex = 1'000'000;
+
+void LoadRtttl(const std::string& path, int tune, MfcMidiFile& melody) {
     const std::string name = path == "-" ? "standard input" : path;
     std::string text;
     const files::ReadProblem read = path == "-" ? files::ReadStreamCapped(std::cin, formats::kMaxRtttlFileSize, text)
                                                 : files::ReadFileBytes(path, formats::kMaxRtttlFileSize, text);
     if (read) throw Failure(read.Message(name));
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw Failure(name + ": no RTTTL text");
-    std::string problem;
-    if (formats::ParseRtttl(melody, text, &problem) != formats::RtttlResult::Ok)
-        throw Failure(name + ": " + std::string(formats::kRtttlReadError) + " (" + problem + ")");
+    formats::RtttlReading reading;
+    const formats::RtttlResult result = formats::ParseRtttl(melody, text, tune, reading);
+    if (result == formats::RtttlResult::NoSuchTune) throw Failure(name + ": " + reading.problem);
+    if (result != formats::RtttlResult::Ok)
+        throw Failure(name + ": " + std::string(formats::kRtttlReadError) + " (" + reading.problem + ")");
+    for (const std::string& assumed : reading.assumptions) std::cerr << "quavolo-cli: " << name << ": " << assumed << '\n';
 }
 
 } // namespace
@@ -101,6 +107,7 @@ MelodyInput TakeMelodyInput(Args& args) {
         if (*speed == "0.5" || *speed == "x0.5") input.halfSpeed = true;
         else if (*speed != "1" && *speed != "x1") throw UsageError("--speed is 0.5 or 1, not '" + *speed + "'");
     }
+    input.index = args.TakeOptionalInt("--index", 1, kMaxTuneIndex);
     input.path = args.TakePositional("INPUT");
     return input;
 }
@@ -110,11 +117,12 @@ void LoadMelodyInput(const MelodyInput& input, MfcMidiFile& melody, int viewWidt
     const InputKind kind = KindOf(input.path);
     if (kind != InputKind::Midi && (input.channel || input.halfSpeed))
         throw UsageError("--channel and --speed apply to MIDI files only");
+    if (kind != InputKind::Rtttl && input.index) throw UsageError("--index applies to RTTTL texts only");
     try {
         switch (kind) {
         case InputKind::Document: LoadDocument(input.path, melody); break;
         case InputKind::Midi: LoadMidi(input, melody); break;
-        case InputKind::Rtttl: LoadRtttl(input.path, melody); break;
+        case InputKind::Rtttl: LoadRtttl(input.path, input.index.value_or(1), melody); break;
         }
     } catch (...) {
         StartNewMelody(melody, viewWidth);

@@ -2,7 +2,7 @@
 // Reading the melody a subcommand works on: a melody document (.qvo), a MIDI
 // file (.mid, .midi: imported as the editor's Import MIDI does) or RTTTL text
 // (.rtttl, .rtx, .txt, or "-" for standard input: read as the import dialog
-// does, on a fresh melody).
+// does, on a fresh melody; what the reading assumed goes to standard error).
 
 #include "formats/MidiImport.h"
 
@@ -21,9 +21,10 @@ struct MelodyInput {
     std::string path;
     std::optional<int> channel;  // MIDI only: read this channel (1..16) instead of the first usable one
     bool halfSpeed = false;      // MIDI only: the "x0.5" speed choice
+    std::optional<int> index;    // RTTTL only: read this tune of the text (from 1) instead of the first
 };
 
-// Takes --channel N, --speed S and the positional INPUT. Call it after the
+// Takes --channel N, --speed S, --index N and the positional INPUT. Call it after the
 // subcommand has taken its own options.
 MelodyInput TakeMelodyInput(Args& args);
 

@@ -15,8 +15,9 @@ void PrintHelp(std::ostream& out) {
         << "Converts and shows ring-tone melodies without a window.\n"
         << "INPUT is a melody document (.qvo), a MIDI file (.mid, .midi; with --channel N\n"
         << "to read channel N, --speed 0.5 for half speed) or RTTTL text (.rtttl, .rtx,\n"
-        << ".txt, or - for standard input). P is a phone: an index 0..19 or a name from\n"
-        << "'phones'; an index outside 0..19 is Nokia.\n\nCommands:\n";
+        << ".txt, or - for standard input; with --index N to read its Nth tune, from 1,\n"
+        << "where a text holds one tune a line). P is a phone: an index 0..19 or a name\n"
+        << "from 'phones'; an index outside 0..19 is Nokia.\n\nCommands:\n";
     for (const auto& command : qv::cli::kCommands)
         out << "  " << command.name << ' ' << command.synopsis << "\n      " << command.summary << '\n';
     out << "\n  --help   show this help\n\n"

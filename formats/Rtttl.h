@@ -13,18 +13,16 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::formats {
 
-// The tempos (beats per minute) an exported text is rounded down to, and the
+// The tempos (beats per minute) an exported text is rounded to, and the
 // choices of the export dialog's Bpm combo, in this order.
 constexpr std::array<int, 32> kRtttlTempos = {
     25,  28,  31,  35,  40,  45,  50,  56,  63,  70,  80,  90,  100, 112, 125, 140,
     160, 180, 200, 225, 250, 285, 320, 355, 400, 450, 500, 565, 635, 715, 800, 900,
 };
-// tempoIndex of a tempo the table does not bracket: below 25, or 800 and above.
-// It selects the combo's "800".
-constexpr int kRtttlUnlistedTempoIndex = 30;
 
 // Header values a text may leave out.
 constexpr int kRtttlDefaultDuration = 4;
@@ -46,9 +44,10 @@ constexpr std::string_view kRtttlReadError = "Error in reading RTTTL header!";
 // An exported text and where its tempo stands in kRtttlTempos.
 struct RtttlText {
     std::string text;
-    // The written tempo's position in kRtttlTempos, or
-    // kRtttlUnlistedTempoIndex when it is not in the table.
-    int tempoIndex = kRtttlUnlistedTempoIndex;
+    // Where the export dialog's Bpm combo starts, 0..31 in kRtttlTempos: the
+    // written tempo's place, or for a tempo outside the table's span (below
+    // 25, above 900) the nearest end's.
+    int tempoIndex = 0;
 };
 
 // How an exported text is spelled.
@@ -65,10 +64,11 @@ enum class RtttlDialect {
 // per note that has a note value (shorter notes and the blank placeholder of
 // an empty melody are left out). A duration that is exactly an RTTTL value
 // (1..32, plain or dotted) is written as such; others as the note value the
-// notation shows. The bpm is 60000000 / tempo rounded down to kRtttlTempos; a
-// tempo the table does not bracket is written as computed. tempoIndex is the
-// bpm's own place when it is a table tempo (900 is 31). A tempo of 0 or less (or not a
-// number) is taken as the default 500000 microseconds per quarter.
+// notation shows. The bpm b is 60000000 / tempo, truncated; a table tempo is
+// written as it is, another b from 25 to 900 as the nearest table tempo (the
+// slower one when b lies halfway), and a b outside that span as computed. A
+// tempo of 0 or less (or not a number) is taken as the default 500000
+// microseconds per quarter.
 // The melody is only read.
 RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name,
                          RtttlDialect dialect = RtttlDialect::Quavolo);
@@ -85,11 +85,49 @@ enum class RtttlResult {
     BadHeader = 1, // no name:header:notes shape, no notes, or a header value that cannot be used
     BadLetter = 2, // a token's note letter is not one of A..G or P, or the first token has none
     TooLong = 3,   // more than MfcMidiFile::kMaxRecords notes
+    NoSuchTune = 4, // the tune asked for is not in the text
 };
 
-// Reads an RTTTL text into the melody.
+// A stretch of a text: bytes from the text's start.
+struct RtttlSpan {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+// The tunes of a text, in order. A text may hold several tunes, one per line,
+// and a tune may be wrapped over lines anywhere, even within its header. The
+// rule that lets both be: the first line that is not blank begins the first
+// tune; once a tune has had both its ':' (its notes hold none), the next line
+// that holds a ':' begins the next tune. Lines without a ':' go on the tune
+// before them, and blank lines are ignored. A tune's span runs from the start
+// of its first line to the start of the next tune's (or the text's end). A
+// blank text holds none.
+std::vector<RtttlSpan> FindRtttlTunes(std::string_view text);
+
+// What reading a text found besides the melody.
+struct RtttlReading {
+    int tuneCount = 0; // tunes in the text, as FindRtttlTunes finds them
+    // What the reader assumed, in plain English, one short line each, on
+    // success: first the tune read when there are several ("3 tunes in the
+    // text: the first was read"), then what the header left out or held in
+    // vain ("no b= in the header: 63 assumed"), then each kind of loose
+    // spelling of the notes once, with its first note ("dot before the octave
+    // read as dotted: note 3 "8C.6" and 4 other notes"), and "trailing comma
+    // ignored". Empty for a text in the common form.
+    std::vector<std::string> assumptions;
+    // On failure, what is wrong and where, in plain English ("tune 2: " in
+    // front when there are several); empty on success.
+    std::string problem;
+    // The wrong note's bytes in the whole text when a note is at fault; else
+    // an empty span at offset 0.
+    RtttlSpan place;
+};
+
+// Reads tune number `tune` (from 1) of an RTTTL text into the melody; where
+// tunes part is FindRtttlTunes's rule.
 //
-// Line breaks are ignored and letters may be of either case. The header is
+// Within the tune line breaks are ignored and letters may be of either case,
+// and whatever is ignored or assumed below is said in reading. The header is
 // the text between the first and the second ":"; its values d= (default
 // duration), o= (default octave, one digit) and b= (beats per minute) are
 // found by their letters in any order, and a missing one takes its default
@@ -105,22 +143,19 @@ enum class RtttlResult {
 // kRtttlTicksPerQuarter and tempo 60000000 / beats (integer division); notes
 // and the notation are rebuilt. voice stays.
 //
-// On any failure the melody is left exactly as it was, and *problem (when
-// given) says in plain English what is wrong and where; on success *problem
-// is emptied.
-// Where in the text a wrong note stands: bytes from the text's start.
-struct RtttlSpan {
-    std::size_t offset = 0;
-    std::size_t length = 0;
-};
+// On any failure the melody is left exactly as it was. A tune past the last
+// is NoSuchTune, its problem naming how many tunes the text holds; tune 1 of
+// a blank text is read (and fails) as a text without ':'.
+RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view text, int tune, RtttlReading& reading);
 
-// *place (when given) is set to the wrong note's bytes when a note is at
-// fault, and to an empty span at offset 0 otherwise.
+// Whether ParseRtttl would read the tune, without touching any melody: what a
+// caller asks before it gives up the melody the text is to replace.
+RtttlResult CheckRtttl(std::string_view text, int tune, RtttlReading& reading);
+
+// The first tune, for callers that want only the melody and what is wrong:
+// *problem (when given) as RtttlReading::problem, *place as its place.
 RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view text, std::string* problem = nullptr,
                        RtttlSpan* place = nullptr);
-
-// Whether ParseRtttl would read the text, without touching any melody: what a
-// caller asks before it gives up the melody the text is to replace.
 RtttlResult CheckRtttl(std::string_view text, std::string* problem = nullptr, RtttlSpan* place = nullptr);
 
 } // namespace qv::formats

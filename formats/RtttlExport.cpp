@@ -74,18 +74,18 @@ std::string_view Trim(std::string_view s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-// The written bpm and its kRtttlTempos index for a tempo in microseconds per
-// quarter.
+// The written bpm and the Bpm combo's preselection (an index of kRtttlTempos)
+// for a tempo in microseconds per quarter. A bpm within the table's span is
+// written as the nearest table tempo, itself when it is one; halfway between
+// two it takes the slower. A bpm outside the span is written as it is, and the
+// nearest end of the table is preselected.
 std::pair<long long, int> WrittenTempo(float tempo) {
     const long long bpm = BeatsPerMinute(tempo);
-    // A tempo of the table, 900 included, stands at its own place.
-    const auto listed = std::find(kRtttlTempos.begin(), kRtttlTempos.end(), bpm);
-    if (listed != kRtttlTempos.end()) return {bpm, int(listed - kRtttlTempos.begin())};
-    for (int i = 0; i < kRtttlUnlistedTempoIndex; ++i) {
-        if (kRtttlTempos[std::size_t(i)] <= bpm && bpm < kRtttlTempos[std::size_t(i) + 1])
-            return {kRtttlTempos[std::size_t(i)], i};
-    }
-    return {bpm, kRtttlUnlistedTempoIndex};
+    if (bpm < kRtttlTempos.front()) return {bpm, 0};
+    if (bpm > kRtttlTempos.back()) return {bpm, int(kRtttlTempos.size()) - 1};
+    auto nearest = std::lower_bound(kRtttlTempos.begin(), kRtttlTempos.end(), bpm);
+    if (*nearest != bpm && bpm - *(nearest - 1) <= *nearest - bpm) --nearest;
+    return {*nearest, int(nearest - kRtttlTempos.begin())};
 }
 
 // The notes of the melody that have a note value, in order.

@@ -13,10 +13,65 @@
 namespace qv::formats {
 namespace {
 
+// A token as shown in a message: quoted, and cut short when long.
+std::string Quoted(std::string_view token) {
+    constexpr std::size_t kShown = 24;
+    std::string text = "\"";
+    text += token.substr(0, kShown);
+    if (token.size() > kShown) text += "...";
+    return text + "\"";
+}
+
 struct Header {
     long long duration = kRtttlDefaultDuration; // note value of tokens without a number
     char octave = kRtttlDefaultOctave;          // octave digit of tokens without one
     long long beats = kRtttlDefaultBeats;       // beats per minute
+};
+
+// What the reader assumed while reading one tune, in the order met. Each kind
+// of note-level assumption is said once, with the first note it was made for
+// and how many more there were.
+class Assumptions {
+public:
+    enum Kind { kDotBeforeOctave, kNoLetter, kIgnored, kZeroDuration, kUnusualDuration, kKeyMoved };
+
+    void Say(std::string line) { lines_.push_back({std::move(line), -1, 0}); }
+
+    void Note(Kind kind, int number, std::string_view token) {
+        for (Line& line : lines_) {
+            if (line.kind == kind) {
+                ++line.more;
+                return;
+            }
+        }
+        lines_.push_back({std::string(kWhat[kind]) + ": note " + std::to_string(number) + " " + Quoted(token), kind, 0});
+    }
+
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out;
+        out.reserve(lines_.size());
+        for (const Line& line : lines_)
+            out.push_back(line.more == 0   ? line.text
+                          : line.more == 1 ? line.text + " and 1 other note"
+                                           : line.text + " and " + std::to_string(line.more) + " other notes");
+        return out;
+    }
+
+private:
+    static constexpr std::string_view kWhat[] = {
+        "dot before the octave read as dotted",
+        "letter missing, the one before repeated",
+        "characters ignored",
+        "duration 0 read as a whole note",
+        "unusual duration read as that part of a whole note",
+        "pitch beyond the MIDI range moved by octaves into it",
+    };
+    struct Line {
+        std::string text;
+        int kind; // -1: said once as it is
+        int more; // notes of the same kind after the first
+    };
+    std::vector<Line> lines_;
 };
 
 constexpr long long kNumberCap = 1'000'000'000; // digits beyond this no longer change a value
@@ -57,49 +112,57 @@ int DegreeOf(char letter) {
     return at == std::string_view::npos ? -1 : int(at);
 }
 
-// A token as shown in a message: quoted, and cut short when long.
-std::string Quoted(std::string_view token) {
-    constexpr std::size_t kShown = 24;
-    std::string text = "\"";
-    text += token.substr(0, kShown);
-    if (token.size() > kShown) text += "...";
-    return text + "\"";
-}
-
 RtttlResult Fail(std::string* problem, RtttlResult result, std::string why) {
     if (problem) *problem = std::move(why);
     return result;
 }
 
+bool IsRtttlDuration(long long n) { return n == 1 || n == 2 || n == 4 || n == 8 || n == 16 || n == 32; }
+
+// How a duration number n outside the RTTTL values is read (see TicksOf).
+std::string PartOfWhole(long long n) {
+    return n <= 1 ? "a whole note" : "1/" + std::to_string(n) + " of a whole note";
+}
+
 // Reads d=, o= and b= from the header entries by their letters. Entries of
 // other letters, and entries without "=", are ignored; a value given twice
-// takes the later one. Returns the problem, or an empty string.
-std::string ReadHeader(std::string_view header, Header& h) {
+// takes the later one; a missing one keeps its default. Each of these is
+// said. Returns the problem, or an empty string.
+std::string ReadHeader(std::string_view header, Header& h, Assumptions& said) {
+    std::array<int, 3> given{}; // d, o, b
     while (!header.empty()) {
         const auto comma = header.find(',');
-        std::string_view entry = TrimStart(header.substr(0, comma));
+        const std::string_view entry = TrimEnd(TrimStart(header.substr(0, comma)));
         header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
         if (entry.empty()) continue;
         const char letter = entry.front();
-        std::string_view rest = TrimStart(entry.substr(1));
-        if (rest.empty() || rest.front() != '=') continue;
-        const std::string_view value = rest.substr(1);
-        switch (letter) {
-        case 'D': h.duration = LeadingNumber(value); break;
-        case 'B': h.beats = LeadingNumber(value); break;
-        case 'O': {
-            const std::string_view digit = TrimStart(value);
-            if (digit.empty() || !IsDigit(digit.front()))
+        const std::string_view rest = TrimStart(entry.substr(1));
+        const auto which = std::string_view("DOB").find(letter);
+        if (rest.empty() || rest.front() != '=' || which == std::string_view::npos) {
+            said.Say("header entry " + Quoted(entry) + " ignored");
+            continue;
+        }
+        if (++given[which] == 2) said.Say(std::string(1, char(letter - 'A' + 'a')) + "= given twice: the last one read");
+        std::string_view value = TrimStart(rest.substr(1));
+        if (letter == 'O') {
+            if (value.empty() || !IsDigit(value.front()))
                 return "the default octave " + Quoted(entry) + " is not a digit 0 to 9";
-            h.octave = digit.front();
-            break;
+            h.octave = value.front();
+            value.remove_prefix(1);
+        } else {
+            (letter == 'D' ? h.duration : h.beats) = LeadingNumber(value);
+            while (!value.empty() && IsDigit(value.front())) value.remove_prefix(1);
         }
-        default: break;
-        }
+        if (!value.empty()) said.Say("characters ignored in header entry " + Quoted(entry));
     }
     if (h.beats < 1 || h.beats > kRtttlMaxBeats)
         return "the tempo b=" + std::to_string(h.beats) + " must be from 1 to " +
                std::to_string(kRtttlMaxBeats) + " beats per minute";
+    if (!given[0]) said.Say("no d= in the header: " + std::to_string(kRtttlDefaultDuration) + " assumed");
+    if (!given[1]) said.Say(std::string("no o= in the header: ") + kRtttlDefaultOctave + " assumed");
+    if (!given[2]) said.Say("no b= in the header: " + std::to_string(kRtttlDefaultBeats) + " assumed");
+    if (!IsRtttlDuration(h.duration))
+        said.Say("d=" + std::to_string(h.duration) + " is no RTTTL duration: read as " + PartOfWhole(h.duration));
     return {};
 }
 
@@ -137,15 +200,22 @@ int FitKey(long long key) {
     return int(key);
 }
 
-} // namespace
+// " tune" or " tunes" after a count, "no tune" for none.
+std::string Tunes(int count) {
+    if (count == 0) return "no tune";
+    return std::to_string(count) + (count == 1 ? " tune" : " tunes");
+}
 
-RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* problem, RtttlSpan* place) {
-    if (place) *place = {};
+// Reads the tune that stands at `tune` in input into the melody, or leaves the
+// melody as it was and says why in reading.problem and reading.place.
+RtttlResult ReadTune(MfcMidiFile& m, std::string_view input, RtttlSpan tune, Assumptions& said,
+                     RtttlReading& reading) {
+    std::string* problem = &reading.problem;
     std::string text;
     std::vector<std::size_t> origin; // where each character of text stands in input
-    text.reserve(input.size());
-    origin.reserve(input.size());
-    for (std::size_t i = 0; i < input.size(); ++i) {
+    text.reserve(tune.length);
+    origin.reserve(tune.length);
+    for (std::size_t i = tune.offset; i < tune.offset + tune.length; ++i) {
         const char c = input[i];
         if (c == '\r' || c == '\n') continue;
         text += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
@@ -154,12 +224,10 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
     // " (line L, column C)" of a token of text in the input, both from 1.
     const auto placeOf = [&](std::string_view token) {
         const std::size_t at = token.empty() || token.data() >= text.data() + text.size()
-                                   ? input.size()
+                                   ? tune.offset + tune.length
                                    : origin[std::size_t(token.data() - text.data())];
-        if (place) {
-            const std::size_t end = token.empty() ? at : origin[std::size_t(token.data() - text.data()) + token.size() - 1] + 1;
-            *place = {at, end - at};
-        }
+        const std::size_t end = token.empty() ? at : origin[std::size_t(token.data() - text.data()) + token.size() - 1] + 1;
+        reading.place = {at, end - at};
         const std::string_view before = input.substr(0, at);
         const auto lineStart = before.find_last_of('\n');
         const auto line = std::count(before.begin(), before.end(), '\n') + 1;
@@ -177,7 +245,7 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
 
     Header header;
     const std::string_view all(text);
-    std::string why = ReadHeader(all.substr(firstColon + 1, secondColon - firstColon - 1), header);
+    std::string why = ReadHeader(all.substr(firstColon + 1, secondColon - firstColon - 1), header, said);
     if (!why.empty()) return Fail(problem, RtttlResult::BadHeader, std::move(why));
 
     const std::string_view body = TrimEnd(all.substr(secondColon + 1));
@@ -200,11 +268,19 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
             return false;
         }
         const std::string_view token = TrimEnd(TrimStart(raw));
+        const auto note = [&](Assumptions::Kind kind) { said.Note(kind, tokenNumber, token); };
 
         long long n = header.duration;
+        std::size_t used = 0; // characters of the token that say something
         if (!token.empty() && IsDigit(token[0])) {
             n = token[0] - '0';
-            if (token.size() > 1 && IsDigit(token[1])) n = n * 10 + (token[1] - '0');
+            used = 1;
+            if (token.size() > 1 && IsDigit(token[1])) {
+                n = n * 10 + (token[1] - '0');
+                used = 2;
+            }
+            if (n == 0) note(Assumptions::kZeroDuration);
+            else if (!IsRtttlDuration(n)) note(Assumptions::kUnusualDuration);
         }
 
         int degree = previousDegree;
@@ -217,31 +293,41 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
                                   *letterAt + "; notes are A to G, and P is a rest" + placeOf(token));
                 return false;
             }
+            ++used;
         } else if (degree < 0) {
             result = Fail(problem, RtttlResult::BadLetter,
                           "the first note " + Quoted(token) + " has no letter, and there is no earlier note to repeat" +
                               placeOf(token));
             return false;
+        } else {
+            note(Assumptions::kNoLetter);
         }
         previousDegree = degree;
 
         const bool sharp = token.find('#', 1) != std::string_view::npos;
-        const bool dotted = token.find('.', 1) != std::string_view::npos;
+        const auto dot = token.find('.', 1);
+        const bool dotted = dot != std::string_view::npos;
+        used += (sharp ? 1 : 0) + (dotted ? 1 : 0);
         // The octave is the digit run after the letter, before or after a dot;
         // a token without one sounds in the header's octave.
         long long octave = header.octave - '0';
         if (letterAt != token.end()) {
             auto at = std::find_if(letterAt, token.end(), IsDigit);
             if (at != token.end()) {
+                if (dotted && token.begin() + std::ptrdiff_t(dot) < at) note(Assumptions::kDotBeforeOctave);
                 octave = 0;
-                for (; at != token.end() && IsDigit(*at); ++at) octave = std::min(octave * 10 + (*at - '0'), 99LL);
+                for (; at != token.end() && IsDigit(*at); ++at, ++used) octave = std::min(octave * 10 + (*at - '0'), 99LL);
             }
         }
+        if (std::size_t(std::count_if(token.begin(), token.end(), [](char c) { return !IsBlank(c); })) > used)
+            note(Assumptions::kIgnored);
 
         NoteEvent record;
         record.duration = std::uint32_t(TicksOf(n, dotted, kRtttlTicksPerQuarter));
         if (degree != kRestDegree) {
-            const int key = FitKey(12 * octave + kSemitoneOfDegree[std::size_t(degree)] + (sharp ? 1 : 0));
+            const long long wanted = 12 * octave + kSemitoneOfDegree[std::size_t(degree)] + (sharp ? 1 : 0);
+            const int key = FitKey(wanted);
+            if (key != wanted) note(Assumptions::kKeyMoved);
             record.noteOn = NoteOnWord(key);
             record.noteOff = NoteOffWord(key);
         }
@@ -260,6 +346,7 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
     }
     if (result != RtttlResult::Ok) return result;
     if (records.empty()) return noNotes();
+    if (body.back() == ',') said.Say("trailing comma ignored");
 
     // The text alone makes the melody: New's state, in C major.
     m.Reset();
@@ -271,14 +358,73 @@ RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view input, std::string* prob
     m.SetTempo(float(kMicrosecondsPerMinute / header.beats));
     m.RebuildNotes();
     m.LayoutNotation();
-    if (problem) problem->clear();
+    reading.assumptions = said.Lines();
     return RtttlResult::Ok;
 }
 
-RtttlResult CheckRtttl(std::string_view text, std::string* problem, RtttlSpan* place) {
+} // namespace
+
+std::vector<RtttlSpan> FindRtttlTunes(std::string_view text) {
+    std::vector<RtttlSpan> tunes;
+    int colons = 0; // in the tune being read
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        if (!TrimStart(line).empty()) {
+            const int lineColons = int(std::count(line.begin(), line.end(), ':'));
+            if (tunes.empty() || (colons >= 2 && lineColons > 0)) {
+                if (!tunes.empty()) tunes.back().length = at - tunes.back().offset;
+                tunes.push_back({at, 0});
+                colons = 0;
+            }
+            colons += lineColons;
+        }
+        at = end + 1;
+    }
+    if (!tunes.empty()) tunes.back().length = text.size() - tunes.back().offset;
+    return tunes;
+}
+
+RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view text, int tune, RtttlReading& reading) {
+    reading = {};
+    const std::vector<RtttlSpan> tunes = FindRtttlTunes(text);
+    reading.tuneCount = int(tunes.size());
+    if (tune < 1 || tune > std::max(1, reading.tuneCount)) {
+        reading.problem = "there is no tune " + std::to_string(tune) + ": the text holds " + Tunes(reading.tuneCount);
+        return RtttlResult::NoSuchTune;
+    }
+    Assumptions said;
+    if (reading.tuneCount > 1)
+        said.Say(Tunes(reading.tuneCount) + " in the text: " + (tune == 1 ? "the first" : "tune " + std::to_string(tune)) +
+                 " was read");
+    const RtttlSpan span = tunes.empty() ? RtttlSpan{0, text.size()} : tunes[std::size_t(tune) - 1];
+    const RtttlResult result = ReadTune(m, text, span, said, reading);
+    if (result != RtttlResult::Ok && reading.tuneCount > 1)
+        reading.problem = "tune " + std::to_string(tune) + ": " + reading.problem;
+    return result;
+}
+
+RtttlResult CheckRtttl(std::string_view text, int tune, RtttlReading& reading) {
     // Success and failure do not depend on the melody read into.
     const auto trial = std::make_unique<MfcMidiFile>();
-    return ParseRtttl(*trial, text, problem, place);
+    return ParseRtttl(*trial, text, tune, reading);
+}
+
+RtttlResult ParseRtttl(MfcMidiFile& m, std::string_view text, std::string* problem, RtttlSpan* place) {
+    RtttlReading reading;
+    const RtttlResult result = ParseRtttl(m, text, 1, reading);
+    if (problem) *problem = std::move(reading.problem);
+    if (place) *place = reading.place;
+    return result;
+}
+
+RtttlResult CheckRtttl(std::string_view text, std::string* problem, RtttlSpan* place) {
+    RtttlReading reading;
+    const RtttlResult result = CheckRtttl(text, 1, reading);
+    if (problem) *problem = std::move(reading.problem);
+    if (place) *place = reading.place;
+    return result;
 }
 
 } // namespace qv::formats

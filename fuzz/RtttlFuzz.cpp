@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quiet;
     if (size == 0) return 0;
 
-    // The first byte sets the scene: the key, and whether the melody came from
-    // a MIDI file (its base octave is then the most used one, possibly 0).
+    // The first byte sets the scene: the key, whether the melody came from a
+    // MIDI file (its base octave is then the most used one, possibly 0), and
+    // which tune of the text is read (1..4).
     qv::MfcMidiFile& m = *melody;
     m.viewWidth = 800;
     m.SetKeyName(kKeyNames[data[0] % kKeyNames.size()]);
@@ -42,15 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.RebuildNotes();
     m.LayoutNotation();
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const int tune = 1 + ((data[0] >> 3) & 3);
+
+    // The tunes follow each other within the text, none empty.
+    std::size_t end = 0;
+    for (const qv::formats::RtttlSpan& t : qv::formats::FindRtttlTunes(text)) {
+        if (t.offset < end || t.length == 0 || t.offset + t.length > text.size()) std::abort();
+        end = t.offset + t.length;
+    }
 
     *before = m.events;
     const int lastIndex = m.lastIndex;
     const int ticksPerQuarter = m.ticksPerQuarter;
     const float tempo = m.Tempo();
     const int notes = m.notes.GetCount();
-    std::string problem;
-    if (qv::formats::ParseRtttl(m, text, &problem) != qv::formats::RtttlResult::Ok) {
-        if (problem.empty() || m.events != *before || m.lastIndex != lastIndex ||
+    qv::formats::RtttlReading reading;
+    if (qv::formats::ParseRtttl(m, text, tune, reading) != qv::formats::RtttlResult::Ok) {
+        if (reading.problem.empty() || !reading.assumptions.empty() ||
+            reading.place.offset + reading.place.length > text.size() || m.events != *before || m.lastIndex != lastIndex ||
             m.ticksPerQuarter != ticksPerQuarter || m.Tempo() != tempo || m.notes.GetCount() != notes)
             std::abort();
         return 0;
@@ -60,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (m.positions.size() != std::size_t(m.notes.GetCount())) std::abort();
     if (m.ticksPerQuarter < 1 || !(m.Tempo() >= 1.0f)) std::abort();
 
+    if (!reading.problem.empty()) std::abort();
+
+    std::string problem;
     const std::string exported = qv::formats::BuildRtttlText(m, "fuzz").text;
     if (exported.back() != ':' && qv::formats::ParseRtttl(m, exported, &problem) != qv::formats::RtttlResult::Ok)
         std::abort();

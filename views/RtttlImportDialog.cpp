@@ -36,6 +36,7 @@ RtttlImportDialog::RtttlImportDialog(MfcMidiFile& melody, QWidget* parent)
 
 int RtttlImportDialog::exec() {
     text_->clear();
+    assumptions_.clear();
     text_->setFocus();
     return QDialog::exec();
 }
@@ -46,9 +47,9 @@ void RtttlImportDialog::accept() {
         ShowMessage(kNoTextYet, MessageIcon::Information);
         return;
     }
-    std::string problem;
-    formats::RtttlSpan place;
-    if (formats::CheckRtttl(text, &problem, &place) != formats::RtttlResult::Ok) {
+    formats::RtttlReading reading;
+    if (formats::CheckRtttl(text, 1, reading) != formats::RtttlResult::Ok) {
+        const formats::RtttlSpan place = reading.place;
         if (place.length > 0) {
             // Offsets in UTF-8 bytes; the text box counts UTF-16 units.
             const auto units = [&text](std::size_t bytes) {
@@ -60,12 +61,13 @@ void RtttlImportDialog::accept() {
             text_->setTextCursor(cursor);
         }
         std::string message(formats::kRtttlReadError);
-        if (!problem.empty()) message += "\n\n" + problem;
+        if (!reading.problem.empty()) message += "\n\n" + reading.problem;
         ShowMessage(message);
         return;
     }
     if (beforeReplace && !beforeReplace()) return;
-    formats::ParseRtttl(melody_, text);
+    formats::ParseRtttl(melody_, text, 1, reading);
+    assumptions_ = std::move(reading.assumptions);
     QDialog::accept();
 }
 

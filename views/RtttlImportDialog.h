@@ -1,11 +1,14 @@
 #pragma once
 // The Import RTTTL dialog: the user pastes a ring tone as RTTTL text; OK reads
-// it into the melody and closes only when the text could be read.
+// it (the first tune, when the text holds several) into the melody and closes
+// only when the text could be read.
 
 #include <QDialog>
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class QPlainTextEdit;
 
@@ -23,6 +26,9 @@ public:
     void accept() override;
 
     QPlainTextEdit* textEdit() const { return text_; }
+    // What reading the accepted text assumed (formats::RtttlReading); empty
+    // until a text is accepted.
+    const std::vector<std::string>& assumptions() const { return assumptions_; }
 
     // Said when OK is pressed on an empty box.
     static constexpr std::string_view kNoTextYet =
@@ -38,6 +44,7 @@ public:
 private:
     MfcMidiFile& melody_;
     QPlainTextEdit* text_;
+    std::vector<std::string> assumptions_;
 };
 
 } // namespace qv

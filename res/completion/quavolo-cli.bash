@@ -51,7 +51,7 @@ _quavolo_cli() {
         COMPREPLY=($(compgen -W "quavolo standard" -- "$cur"))
         return
         ;;
-    --width | --bpm | --name | --device)
+    --width | --bpm | --name | --device | --index)
         return
         ;;
     -o | --output)
@@ -66,7 +66,7 @@ _quavolo_cli() {
     if [[ $cur == -* ]]; then
         local options
         options=$(grep -o -- ' \[*-[-a-z]*' <<<" $synopsis" | tr -d ' [')
-        [[ $synopsis == INPUT* ]] && options+=$'\n--channel\n--speed'
+        [[ $synopsis == INPUT* ]] && options+=$'\n--channel\n--speed\n--index'
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi

@@ -96,6 +96,8 @@ private slots:
     void exportDialogCopiesTheText();
     void exportDialogWritesTheChosenDialect();
     void importRtttlSelectsTheWrongNote();
+    void importRtttlSaysWhatWasAssumed_data();
+    void importRtttlSaysWhatWasAssumed();
     void exportCommandLaysTheNotesOutAgain();
 
     void importRtttlKeepsTheDialogOpenUntilTheTextReads();
@@ -212,10 +214,11 @@ void FileCommandsTest::exportDialogStartsFromTheMelody_data() {
     QTest::addColumn<float>("tempo");
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("bpmShown");
-    QTest::newRow("120 bpm rounds down to 112") << 500000.0f << "ring:d=4,o=6,b=112:" << "112";
-    QTest::newRow("800 bpm, the table's last bracket") << 75000.0f << "ring:d=4,o=6,b=800:" << "800";
-    QTest::newRow("1000 bpm, above the table") << 60000.0f << "ring:d=4,o=6,b=1000:" << "800";
-    QTest::newRow("24 bpm, below the table") << 2500000.0f << "ring:d=4,o=6,b=24:" << "800";
+    QTest::newRow("120 bpm, nearest 125") << 500000.0f << "ring:d=4,o=6,b=125:" << "125";
+    QTest::newRow("118 bpm, nearest 112") << 508474.0f << "ring:d=4,o=6,b=112:" << "112";
+    QTest::newRow("800 bpm, a table tempo") << 75000.0f << "ring:d=4,o=6,b=800:" << "800";
+    QTest::newRow("1000 bpm, above the table") << 60000.0f << "ring:d=4,o=6,b=1000:" << "900";
+    QTest::newRow("24 bpm, below the table") << 2500000.0f << "ring:d=4,o=6,b=24:" << "25";
 }
 
 void FileCommandsTest::exportDialogStartsFromTheMelody() {
@@ -252,7 +255,8 @@ void FileCommandsTest::exportDialogChange_data() {
     QTest::addColumn<QString>("header"); // empty: the text stays as it was
     QTest::newRow("125 from the table") << "125" << "ring" << 480000.0f << "ring:d=4,o=6,b=125:";
     QTest::newRow("a new name") << "112" << "tune" << 535714.0f << "tune:d=4,o=6,b=112:";
-    QTest::newRow("130, rounded down in the text") << "130" << "ring" << 461538.0f << "ring:d=4,o=6,b=125:";
+    QTest::newRow("130, the nearest in the text") << "130" << "ring" << 461538.0f << "ring:d=4,o=6,b=125:";
+    QTest::newRow("134, the nearest in the text") << "134" << "ring" << 447761.0f << "ring:d=4,o=6,b=140:";
     QTest::newRow("blanks around the number") << " 90 " << "ring" << 666666.0f << "ring:d=4,o=6,b=90:";
     QTest::newRow("not a number") << "fast" << "tune" << 500000.0f << "";
     QTest::newRow("zero") << "0" << "ring" << 500000.0f << "";
@@ -289,7 +293,7 @@ void FileCommandsTest::exportDialogCopiesTheText() {
     RtttlExportDialog dialog(melody(), &frame());
     QApplication::clipboard()->setText(QStringLiteral("something else"));
     QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ring:d=4,o=6,b=112:C,D,E,F#,"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ring:d=4,o=6,b=125:C,D,E,F#,"));
     QVERIFY(dialog.textEdit()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
 }
 
@@ -311,14 +315,53 @@ void FileCommandsTest::importRtttlSelectsTheWrongNote() {
     QVERIFY(presenter_->shown[0].text.find("(line 2, column 6)") != std::string::npos);
 }
 
+// After an import the status bar says what the reading assumed: the first
+// assumption and how many more; nothing when the text left nothing open, not
+// even a message that was there before.
+void FileCommandsTest::importRtttlSaysWhatWasAssumed_data() {
+    QTest::addColumn<bool>("pasted"); // else opened as a file
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lastIndex");
+    QTest::addColumn<QString>("status");
+    const QString tunes = QStringLiteral("first:d=4,o=5,b=125:c,d,e,8f.6\n\nsecond:d=8,o=6,b=100:g,a,b\n");
+    QTest::newRow("two tunes, pasted") << true << tunes << 3
+                                       << "Import RTTTL: 2 tunes in the text: the first was read (+1 more)";
+    QTest::newRow("two tunes, a file") << false << tunes << 3
+                                       << "Import RTTTL: 2 tunes in the text: the first was read (+1 more)";
+    QTest::newRow("no b=") << true << QStringLiteral("t:d=4,o=6:c,d,e") << 2
+                           << "Import RTTTL: no b= in the header: 63 assumed";
+    QTest::newRow("nothing assumed") << true << QStringLiteral("t:d=4,o=6,b=63:c,d,e") << 2 << "";
+}
+
+void FileCommandsTest::importRtttlSaysWhatWasAssumed() {
+    QFETCH(bool, pasted);
+    QFETCH(QString, text);
+    QFETCH(int, lastIndex);
+    QFETCH(QString, status);
+    frame().statusBar()->showMessage(QStringLiteral("an earlier message"));
+    if (pasted) {
+        OnModal<RtttlImportDialog> run([&](RtttlImportDialog& dialog) {
+            dialog.textEdit()->setPlainText(text);
+            QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        frame().onCommand(cmd::kImportRtttl);
+        QVERIFY(run.came());
+    } else {
+        QVERIFY(app_.openDocumentFile(writeFile(QStringLiteral("tunes.rtttl"), text.toUtf8())));
+    }
+    QVERIFY(presenter_->shown.empty());
+    QCOMPARE(melody().lastIndex, lastIndex);
+    QCOMPARE(frame().statusBar()->currentMessage(), status);
+}
+
 void FileCommandsTest::exportDialogWritesTheChosenDialect() {
     MakeMelody(melody(), 4);
     RtttlExportDialog dialog(melody(), &frame());
     QCOMPARE(dialog.dialectCombo()->currentText(), QStringLiteral("Quavolo"));
     dialog.dialectCombo()->setCurrentIndex(1);
-    QCOMPARE(dialog.textEdit()->toPlainText(), QStringLiteral("ring:d=4,o=6,b=112:c,d,e,f#"));
+    QCOMPARE(dialog.textEdit()->toPlainText(), QStringLiteral("ring:d=4,o=6,b=125:c,d,e,f#"));
     dialog.dialectCombo()->setCurrentIndex(0);
-    QCOMPARE(dialog.textEdit()->toPlainText(), QStringLiteral("ring:d=4,o=6,b=112:C,D,E,F#,"));
+    QCOMPARE(dialog.textEdit()->toPlainText(), QStringLiteral("ring:d=4,o=6,b=125:C,D,E,F#,"));
 }
 
 // After the dialog: the notation is whole again, a changed tempo is a change

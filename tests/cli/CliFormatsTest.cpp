@@ -48,6 +48,87 @@ TEST_F(CliFormats, RtttlInputToRtttlOutput) {
     EXPECT_NE(unknown.err.find("--dialect wants quavolo or standard, not 'nokia'"), std::string::npos) << unknown.err;
 }
 
+// Without --bpm the tune's own tempo is written when the table holds it, else
+// the nearest table tempo; a --bpm is rounded the same way.
+TEST_F(CliFormats, RtttlWritesTheNearestTableTempo) {
+    struct Case {
+        const char* arguments;
+        const char* b; // of the input
+        const char* header;
+    };
+    const Case cases[] = {
+        {"", "125", "ring:d=4,o=6,b=125:"},
+        {"", "120", "ring:d=4,o=6,b=125:"},
+        {"", "117", "ring:d=4,o=6,b=112:"},
+        {"", "106", "ring:d=4,o=6,b=100:"}, // halfway: the slower
+        {"", "1000", "ring:d=4,o=6,b=1000:"}, // above the table: as it is
+        {"--bpm 120", "63", "ring:d=4,o=6,b=125:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.b);
+        const auto r = RunCli(std::string("rtttl - ") + c.arguments, std::string("x:d=4,o=6,b=") + c.b + ":c,d");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(c.header) + "C,D,\n");
+    }
+}
+
+// A text of three tunes, one of them wrapped: --index picks one, and standard
+// error says which was read.
+TEST_F(CliFormats, IndexPicksATuneOfTheText) {
+    WriteAll(rtttl, "one:d=4,o=6,b=100:c,d\n\ntwo:d=4,o=6,b=125:\ne,f\nthree:d=8,o=5,b=140:g,a\n");
+    struct Case {
+        const char* arguments;
+        const char* out;
+        const char* err; // after "quavolo-cli: <file>: "
+    };
+    const Case cases[] = {
+        {"", "ring:d=4,o=6,b=100:C,D,\n", "3 tunes in the text: the first was read\n"},
+        {" --index 1", "ring:d=4,o=6,b=100:C,D,\n", "3 tunes in the text: the first was read\n"},
+        {" --index 2", "ring:d=4,o=6,b=125:E,F,\n", "3 tunes in the text: tune 2 was read\n"},
+        {" --index=3", "ring:d=4,o=6,b=140:8G5,8A5,\n", "3 tunes in the text: tune 3 was read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto r = RunCli("rtttl " + rtttl + c.arguments);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "quavolo-cli: " + rtttl + ": " + c.err);
+    }
+
+    const auto past = RunCli("rtttl " + rtttl + " --index 4");
+    EXPECT_EQ(past.status, 1);
+    EXPECT_EQ(past.out, "");
+    EXPECT_EQ(past.err, "quavolo-cli: " + rtttl + ": there is no tune 4: the text holds 3 tunes\n");
+    const auto one = RunCli("dump - --index 2", "x:d=4,o=6,b=100:c");
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(one.err, "quavolo-cli: standard input: there is no tune 2: the text holds 1 tune\n");
+
+    const std::string qvo = TempPath("tune.qvo");
+    test::ExpectUsageErrors({
+        {"dump " + rtttl + " --index 0", "--index wants a whole number from 1 to 1000000, not '0'"},
+        {"dump " + rtttl + " --index two", "--index wants a whole number"},
+        {"dump " + qvo + " --index 2", "--index applies to RTTTL texts only"},
+        {"dump x.mid --index 2", "--index applies to RTTTL texts only"},
+    });
+    EXPECT_NE(RunCli("--help").out.find("--index N"), std::string::npos);
+}
+
+// What the reader assumed goes to standard error, one line each, after the
+// file's name; the output is the melody all the same.
+TEST_F(CliFormats, SaysWhatTheRtttlReaderAssumed) {
+    const auto r = RunCli("rtttl - --dialect standard", "loose:o=5:8c.6,8d.6,e,\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ring:d=8,o=6,b=63:c.,d.,4e5\n");
+    EXPECT_EQ(r.err,
+              "quavolo-cli: standard input: no d= in the header: 4 assumed\n"
+              "quavolo-cli: standard input: no b= in the header: 63 assumed\n"
+              "quavolo-cli: standard input: dot before the octave read as dotted: note 1 \"8C.6\" and 1 other note\n"
+              "quavolo-cli: standard input: trailing comma ignored\n");
+    const auto clean = RunCli("dump " + rtttl);
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.err, "");
+}
+
 TEST_F(CliFormats, MidiOutputReadsBackThroughImport) {
     const std::string mid = TempPath("tune.mid");
     // Enough notes for a track to count.
@@ -63,7 +144,7 @@ TEST_F(CliFormats, MidiOutputReadsBackThroughImport) {
 
     const auto viaRtttl = RunCli("rtttl " + mid);
     ASSERT_EQ(viaRtttl.status, 0) << viaRtttl.err;
-    EXPECT_EQ(viaRtttl.out.substr(0, 24), "ring:d=4,o=6,b=112:8C,8D") << viaRtttl.out;
+    EXPECT_EQ(viaRtttl.out.substr(0, 24), "ring:d=4,o=6,b=125:8C,8D") << viaRtttl.out; // 120 bpm
 
     const auto half = RunCli("dump " + mid + " --speed 0.5");
     ASSERT_EQ(half.status, 0) << half.err;

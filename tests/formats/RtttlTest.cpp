@@ -59,37 +59,47 @@ TEST(RtttlExport, WritesOneTokenPerNote) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);
         auto m = MelodyOfNotes({c.note});
-        EXPECT_EQ(BuildRtttlText(*m, "ring").text, std::string("ring:d=4,o=6,b=112:") + c.token);
+        EXPECT_EQ(BuildRtttlText(*m, "ring").text, std::string("ring:d=4,o=6,b=125:") + c.token);
     }
 }
 
 TEST(RtttlExport, WritesTheNotesInOrderAfterTheNameUnaltered) {
     auto m = MelodyOfNotes({{240, 0, 0, 0}, {120, 1, 7, 0}, {60, 2, 8, 1}, {14, 3, 7, 0}, {30, 7, 6, 0}});
-    EXPECT_EQ(BuildRtttlText(*m, "My tune 2").text, "My tune 2:d=4,o=6,b=112:2p,C,8D#7,16B5,");
+    EXPECT_EQ(BuildRtttlText(*m, "My tune 2").text, "My tune 2:d=4,o=6,b=125:2p,C,8D#7,16B5,");
 }
 
-TEST(RtttlExport, RoundsTheTempoDownToTheTable) {
+// The bpm of the tempo, 60000000 / tempo truncated, is written as the nearest
+// table tempo, the slower one of two as near; outside the table's span as it
+// is, with the combo at the nearest end.
+TEST(RtttlExport, WritesTheNearestTableTempo) {
     struct Case {
         float tempo; // microseconds per quarter
         const char* bpm;
         int tempoIndex;
     };
     const Case cases[] = {
-        {500000.0f, "112", 13}, // 120 bpm
-        {75000.0f, "800", 30},  // 800 is the last table entry but is not bracketed
-        {60000.0f, "1000", 30},
-        {70000.0f, "857", 30},  // between 800 and 900: written as computed
+        {500000.0f, "125", 14}, // 120 bpm, 5 from 125 and 8 from 112
+        {508474.0f, "112", 13}, // 118
+        {504201.0f, "125", 14}, // 119
+        {566037.0f, "100", 12}, // 106, halfway between 100 and 112: the slower
+        {1818181.0f, "31", 2},  // 33, halfway between 31 and 35
+        {70588.0f, "800", 30},  // 850, halfway between 800 and 900
+        {700000.0f, "80", 10},  // 85 (85.7 truncated), halfway between 80 and 90
+        {70000.0f, "900", 31},  // 857
+        {85000.0f, "715", 29},  // 705
+        {75000.0f, "800", 30},  // table tempos stay
+        {66666.0f, "900", 31},
         {2400000.0f, "25", 0},
-        {2500000.0f, "24", 30}, // below the table: written as computed
         {480000.0f, "125", 14},
         {600000.0f, "100", 12},
-        {85000.0f, "635", 28},  // 705 bpm
-        {700000.0f, "80", 10},  // 85.7 bpm
-        // No time at all per quarter: the default tempo is written.
-        {0.0f, "112", 13},
-        {-1.0f, "112", 13},
+        // Outside the table's span: written as computed, the nearest end preselected.
+        {60000.0f, "1000", 31},
+        {2500000.0f, "24", 0},
         // A quarter longer than a minute still writes a tempo that reads back.
-        {90000000.0f, "1", 30},
+        {90000000.0f, "1", 0},
+        // No time at all per quarter: the default tempo, 120 bpm.
+        {0.0f, "125", 14},
+        {-1.0f, "125", 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tempo);
@@ -171,7 +181,6 @@ TEST(RtttlTempos, AnImportedTableTempoIsExportedAndPreselected) {
 
 TEST(RtttlTempos, TheTableRisesStrictly) {
     for (std::size_t i = 1; i < kRtttlTempos.size(); ++i) EXPECT_LT(kRtttlTempos[i - 1], kRtttlTempos[i]);
-    EXPECT_EQ(kRtttlTempos[kRtttlUnlistedTempoIndex], 800);
 }
 
 // ---------------------------------------------------------------------------
@@ -203,7 +212,7 @@ std::vector<KeyTicks> RecordsOf(const MfcMidiFile& m) {
     return out;
 }
 
-void ExpectRecords(const MfcMidiFile& m, std::initializer_list<KeyTicks> expected) {
+void ExpectRecords(const MfcMidiFile& m, const std::vector<KeyTicks>& expected) {
     const std::vector<KeyTicks> got = RecordsOf(m);
     ASSERT_EQ(got.size(), expected.size());
     std::size_t i = 0;
@@ -226,6 +235,9 @@ TEST(RtttlImport, ReadsTheExampleAndItsSpellings) {
         "Test:b = 112 , d=4, o=6, l=3:8C,D7,4p,16E#.", // other entries are ignored
         "Test:d=4,o=6,b=112Bpm:8C,D7,4p,16E#.",
         ":d=4,o=6,b=112:8C,D7,4p,16E#.",
+        // More tunes after it: the first is read.
+        "Test:d=4,o=6,b=112:8C,D7,4p,16E#.\r\n\r\nNext:d=8,o=5,b=63:c,d\nLast:d=4,o=5,b=63:e",
+        "\n  Test:d=4,o=6,b=112:\n8C,D7,\n4p,16E#.\nNext:d=8,o=5,b=63:\nc,d",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -470,6 +482,156 @@ TEST(RtttlImport, ReadsAFullMelody) {
 }
 
 // ---------------------------------------------------------------------------
+// Several tunes in one text
+
+TEST(RtttlTunes, FindsOneTunePerLineAndTunesWrappedOverLines) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> tunes;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {" \n\r\n\t", {}},
+        {"A:d=4,o=5,b=100:c,d", {"A:d=4,o=5,b=100:c,d"}},
+        {"A:d=4,o=5,b=100:c,d\nB:d=8,o=6,b=125:e\nC::f", {"A:d=4,o=5,b=100:c,d\n", "B:d=8,o=6,b=125:e\n", "C::f"}},
+        // Blank lines before, between and after; Windows line ends.
+        {"\r\n  \r\nA:d=4,o=5,b=100:c\r\n\r\n\r\nB:d=8,o=6,b=125:e\r\n",
+         {"A:d=4,o=5,b=100:c\r\n\r\n\r\n", "B:d=8,o=6,b=125:e\r\n"}},
+        // Notes wrapped: lines without ':' go on the tune.
+        {"A:d=4,o=5,b=100:\nc,d,\n\ne\nB:d=4,o=5,b=100:f", {"A:d=4,o=5,b=100:\nc,d,\n\ne\n", "B:d=4,o=5,b=100:f"}},
+        // A header wrapped, and a name alone on its line: the tune's second
+        // ':' is still to come.
+        {"A:d=4,\no=5,b=100:c\nB:\nd=4,o=5,b=100:e", {"A:d=4,\no=5,b=100:c\n", "B:\nd=4,o=5,b=100:e"}},
+        {"Mission\nImpossible:d=4,o=5,b=100:c", {"Mission\nImpossible:d=4,o=5,b=100:c"}},
+        // A name that holds a ':' keeps its line together.
+        {"Star Wars: Theme:d=4:c\nB:d=4:e", {"Star Wars: Theme:d=4:c\n", "B:d=4:e"}},
+        // A tune that lacks its second ':' takes the next line in.
+        {"A:d=4,o=5,b=100,c\nB:d=4,o=5,b=100:e", {"A:d=4,o=5,b=100,c\nB:d=4,o=5,b=100:e"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string_view text(c.text);
+        std::vector<std::string> found;
+        for (const RtttlSpan& tune : FindRtttlTunes(text)) found.emplace_back(text.substr(tune.offset, tune.length));
+        EXPECT_EQ(found, c.tunes);
+    }
+}
+
+constexpr const char* kThreeTunes = "one:d=4,o=5,b=100:c\n\ntwo:d=4,o=5,b=125:\n8d,\ne\nthree:d=4,o=6,b=140:f,h\n";
+
+TEST(RtttlTunes, ReadsTheTuneAskedFor) {
+    struct Case {
+        int tune;
+        std::vector<KeyTicks> records;
+        float tempo;
+        const char* said; // the first assumption
+    };
+    const Case cases[] = {
+        {1, {{60, 480}}, 600000.0f, "3 tunes in the text: the first was read"},
+        {2, {{62, 240}, {64, 480}}, 480000.0f, "3 tunes in the text: tune 2 was read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tune);
+        auto m = NewMelody();
+        RtttlReading reading;
+        ASSERT_EQ(ParseRtttl(*m, kThreeTunes, c.tune, reading), RtttlResult::Ok) << reading.problem;
+        EXPECT_EQ(reading.tuneCount, 3);
+        ExpectRecords(*m, c.records);
+        EXPECT_EQ(m->Tempo(), c.tempo);
+        ASSERT_FALSE(reading.assumptions.empty());
+        EXPECT_EQ(reading.assumptions.front(), c.said);
+    }
+}
+
+TEST_F(RtttlImportFailure, RefusesATuneThatIsNotThereOrWrong) {
+    struct Case {
+        const char* text;
+        int tune;
+        RtttlResult result;
+        const char* problem; // the whole message
+        std::size_t offset;  // of the wrong note in the text
+        std::size_t length;
+    };
+    const std::string_view three(kThreeTunes);
+    const Case cases[] = {
+        {kThreeTunes, 4, RtttlResult::NoSuchTune, "there is no tune 4: the text holds 3 tunes", 0, 0},
+        {kThreeTunes, 0, RtttlResult::NoSuchTune, "there is no tune 0: the text holds 3 tunes", 0, 0},
+        {"a:d=4:c", 2, RtttlResult::NoSuchTune, "there is no tune 2: the text holds 1 tune", 0, 0},
+        {"\n", 2, RtttlResult::NoSuchTune, "there is no tune 2: the text holds no tune", 0, 0},
+        {"\n", 1, RtttlResult::BadHeader, "there is no ':'; a ring tone reads name:settings:notes", 0, 0},
+        // The note is found in the whole text, and the message names the tune.
+        {kThreeTunes, 3, RtttlResult::BadLetter,
+         "tune 3: note 2 \"H\" has the letter H; notes are A to G, and P is a rest (line 6, column 23)",
+         three.find(",h") + 1, 1},
+        {"a:d=4:c\nb:d=4:", 2, RtttlResult::BadHeader, "tune 2: there are no notes after the second ':'", 0, 0},
+    };
+    const auto before = Copy();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.tune);
+        RtttlReading reading;
+        EXPECT_EQ(ParseRtttl(*m, c.text, c.tune, reading), c.result);
+        EXPECT_EQ(reading.problem, c.problem);
+        EXPECT_EQ(reading.place.offset, c.offset);
+        EXPECT_EQ(reading.place.length, c.length);
+        EXPECT_TRUE(reading.assumptions.empty());
+        ExpectUnchanged(*before);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// What the reader assumed
+
+TEST(RtttlImport, SaysWhatItAssumed) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        // The common form leaves nothing to assume.
+        {"t:d=8,o=5,b=125:c6.,d#,4p,32g#7,2b4.", {}},
+        {"T:D=4,O=6,B=63:\nC6, D", {}},
+        // The header.
+        {"t:o=6:c", {"no d= in the header: 4 assumed", "no b= in the header: 63 assumed"}},
+        {"t::c", {"no d= in the header: 4 assumed", "no o= in the header: 6 assumed", "no b= in the header: 63 assumed"}},
+        {"t:d=4,o=6,b=63,l=15,s=n,x:c",
+         {"header entry \"L=15\" ignored", "header entry \"S=N\" ignored", "header entry \"X\" ignored"}},
+        {"t:d=4,d=8,o=6,b=63,d=16:c", {"d= given twice: the last one read"}},
+        {"t:d=4,o=65,b=63 x:c",
+         {"characters ignored in header entry \"O=65\"", "characters ignored in header entry \"B=63 X\""}},
+        {"t:d=3,o=6,b=63:c", {"d=3 is no RTTTL duration: read as 1/3 of a whole note"}},
+        {"t:d=,o=6,b=63:c", {"d=0 is no RTTTL duration: read as a whole note"}},
+        // The notes: each kind once, with its first note and how many more.
+        {"t:d=4,o=6,b=63:8c.6,8d.6,e.,8f.5", {"dot before the octave read as dotted: note 1 \"8C.6\" and 2 other notes"}},
+        {"t:d=4,o=6,b=63:c.6.", {"dot before the octave read as dotted: note 1 \"C.6.\"", "characters ignored: note 1 \"C.6.\""}},
+        {"t:d=4,o=6,b=63:c,,8,d", {"letter missing, the one before repeated: note 2 \"\" and 1 other note"}},
+        {"t:d=4,o=6,b=63:c$,d,#e, f b", {"characters ignored: note 1 \"C$\" and 2 other notes"}},
+        {"t:d=4,o=6,b=63:0c,12d,e,64f",
+         {"duration 0 read as a whole note: note 1 \"0C\"",
+          "unusual duration read as that part of a whole note: note 2 \"12D\" and 1 other note"}},
+        {"t:d=4,o=6,b=63:128c",
+         {"unusual duration read as that part of a whole note: note 1 \"128C\"", "characters ignored: note 1 \"128C\""}},
+        {"t:d=4,o=6,b=63:c11,d,c0", {"pitch beyond the MIDI range moved by octaves into it: note 1 \"C11\""}},
+        {"t:d=4,o=6,b=63:c,d,", {"trailing comma ignored"}},
+        // In the order met: tunes, header, notes, the trailing comma.
+        {"t:d=4,b=63:8c.6,d,c11,\nu:d=4,o=6,b=63:c",
+         {"2 tunes in the text: the first was read", "no o= in the header: 6 assumed",
+          "dot before the octave read as dotted: note 1 \"8C.6\"",
+          "pitch beyond the MIDI range moved by octaves into it: note 3 \"C11\"", "trailing comma ignored"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto m = NewMelody();
+        RtttlReading reading;
+        ASSERT_EQ(ParseRtttl(*m, c.text, 1, reading), RtttlResult::Ok) << reading.problem;
+        EXPECT_EQ(reading.assumptions, c.said);
+        RtttlReading checked;
+        ASSERT_EQ(CheckRtttl(c.text, 1, checked), RtttlResult::Ok);
+        EXPECT_EQ(checked.assumptions, c.said);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Export, then import
 
 // Melodies built only of what a text can hold: C major, keys in octaves 4 to
@@ -499,8 +661,11 @@ TEST(RtttlRoundTrip, AnExportedMelodyReadsBackTheSame) {
         for (const RtttlDialect dialect : {RtttlDialect::Quavolo, RtttlDialect::Standard}) {
             const std::string text = BuildRtttlText(*original, "round", dialect).text;
             auto copy = NewMelody();
-            std::string problem;
-            ASSERT_EQ(ParseRtttl(*copy, text, &problem), RtttlResult::Ok) << problem << "\n" << text;
+            RtttlReading reading;
+            ASSERT_EQ(ParseRtttl(*copy, text, 1, reading), RtttlResult::Ok) << reading.problem << "\n" << text;
+            if (dialect == RtttlDialect::Standard) {
+                EXPECT_EQ(reading.assumptions, std::vector<std::string>{}) << "standard text reads as it stands";
+            }
             EXPECT_EQ(copy->lastIndex, original->lastIndex);
             for (int i = 0; i <= original->lastIndex; ++i)
                 ASSERT_EQ(copy->events[std::size_t(i)], original->events[std::size_t(i)]) << "record " << i << "\n" << text;

@@ -84,7 +84,7 @@ complete_line() { # words of the command line; the last is being completed
 }
 [ "$(complete_line quavolo-cli '')" = "$(printf '%s\n' $commands --help | sort | paste -sd ' ')" ] ||
   fail "completion of the commands: $(complete_line quavolo-cli '')"
-[ "$(complete_line quavolo-cli render song -)" = "--channel --mono --speed --voice -o" ] ||
+[ "$(complete_line quavolo-cli render song -)" = "--channel --index --mono --speed --voice -o" ] ||
   fail "completion of render's options: $(complete_line quavolo-cli render song -)"
 [ "$(complete_line quavolo-cli keys song --phone no)" = "nokia" ] || fail "completion of phones"
 # The voices the program names when it refuses one.
