@@ -346,7 +346,8 @@ RtttlResult ReadTune(MfcMidiFile& m, std::string_view input, RtttlSpan tune, Ass
     }
     if (result != RtttlResult::Ok) return result;
     if (records.empty()) return noNotes();
-    if (body.back() == ',') said.Say("trailing comma ignored");
+    // A trailing comma is no assumption: the tune is the same without it, and
+    // this program's own dialect writes one.
 
     // The text alone makes the melody: New's state, in C major.
     m.Reset();

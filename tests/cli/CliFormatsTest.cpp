@@ -122,8 +122,7 @@ TEST_F(CliFormats, SaysWhatTheRtttlReaderAssumed) {
     EXPECT_EQ(r.err,
               "quavolo-cli: standard input: no d= in the header: 4 assumed\n"
               "quavolo-cli: standard input: no b= in the header: 63 assumed\n"
-              "quavolo-cli: standard input: dot before the octave read as dotted: note 1 \"8C.6\" and 1 other note\n"
-              "quavolo-cli: standard input: trailing comma ignored\n");
+              "quavolo-cli: standard input: dot before the octave read as dotted: note 1 \"8C.6\" and 1 other note\n");
     const auto clean = RunCli("dump " + rtttl);
     ASSERT_EQ(clean.status, 0) << clean.err;
     EXPECT_EQ(clean.err, "");

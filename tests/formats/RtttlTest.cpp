@@ -612,12 +612,12 @@ TEST(RtttlImport, SaysWhatItAssumed) {
         {"t:d=4,o=6,b=63:128c",
          {"unusual duration read as that part of a whole note: note 1 \"128C\"", "characters ignored: note 1 \"128C\""}},
         {"t:d=4,o=6,b=63:c11,d,c0", {"pitch beyond the MIDI range moved by octaves into it: note 1 \"C11\""}},
-        {"t:d=4,o=6,b=63:c,d,", {"trailing comma ignored"}},
-        // In the order met: tunes, header, notes, the trailing comma.
+        {"t:d=4,o=6,b=63:c,d,", {}}, // the same tune without the comma: nothing to say
+        // In the order met: tunes, header, notes.
         {"t:d=4,b=63:8c.6,d,c11,\nu:d=4,o=6,b=63:c",
          {"2 tunes in the text: the first was read", "no o= in the header: 6 assumed",
           "dot before the octave read as dotted: note 1 \"8C.6\"",
-          "pitch beyond the MIDI range moved by octaves into it: note 3 \"C11\"", "trailing comma ignored"}},
+          "pitch beyond the MIDI range moved by octaves into it: note 3 \"C11\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
