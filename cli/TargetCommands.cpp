@@ -139,8 +139,7 @@ int WritePlayerText(const MfcMidiFile& melody, const targets::Target& player, co
     if (file.text.empty()) {
         std::cerr << "quavolo-cli: " << player.title << " cannot play this tune:\n";
         std::vector<targets::Problem> blocking;
-        std::copy_if(file.problems.begin(), file.problems.end(), std::back_inserter(blocking),
-                     [](const targets::Problem& p) { return !p.warning && p.kind != targets::ProblemKind::Name; });
+        std::copy_if(file.problems.begin(), file.problems.end(), std::back_inserter(blocking), targets::StopsPlayer);
         WriteProblemLines(std::cerr, blocking, "  ");
         return kExitProblems;
     }

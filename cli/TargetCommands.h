@@ -21,9 +21,10 @@ class Args;
 const targets::Target* TakeTarget(Args& args, bool playersOnly);
 
 // Writes the melody as the player's RTTTL text (as a Flipper Music Format
-// file when fmf) to output, or standard output when there is none. Returns
-// kExitOk, or kExitProblems after listing on standard error why the player
-// cannot play the tune; a name the player cannot keep is mended and said.
+// file when fmf) to output, or standard output when there is none, and lists
+// on standard error what the player plays otherwise than written and a name
+// it cannot keep (which is mended). Returns kExitOk, or kExitProblems after
+// listing why the player cannot play the tune at all.
 int WritePlayerText(const MfcMidiFile& melody, const targets::Target& player, const std::string& name, bool fmf,
                     const std::optional<std::string>& output);
 

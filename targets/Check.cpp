@@ -188,17 +188,13 @@ void PitchProblems(const MfcMidiFile& m, const Target& t, std::vector<Problem>& 
 // dotted one when only the dot is lost.
 Problem LengthProblem(const NoteAt& n, int wanted, int written, std::string_view who, std::string_view verb) {
     const std::string wantedPhrase = ValuePhrase(wanted, n.isRest());
-    if (written == kLeftOutLength)
-        return {n.number, ProblemKind::Duration,
-                NotePrefix(n.number) + std::string(who) + " " + std::string(verb) + " no " +
-                    wantedPhrase.substr(wantedPhrase.find(' ') + 1) + "; it is left out"};
-    std::string text = NotePrefix(n.number) + std::string(who) + " " + std::string(verb) + " no " +
-                       wantedPhrase.substr(wantedPhrase.find(' ') + 1);
+    const std::string text = NotePrefix(n.number) + std::string(who) + " " + std::string(verb) + " no " +
+                             wantedPhrase.substr(wantedPhrase.find(' ') + 1);
+    if (written == kLeftOutLength) return {n.number, ProblemKind::Duration, text + "; it is left out"};
     if (IsDottedValue(wanted) && written * 3 == wanted * 2)
         return {n.number, ProblemKind::Dotted, text + "; it loses its dot"};
-    // Four half notes in a row stand for a whole on one phone.
-    const std::string writtenPhrase = written == 4 * 32 && wanted != written ? std::string("four half notes")
-                                                                           : ValuePhrase(written, n.isRest());
+    const std::string writtenPhrase =
+        written == kFourHalfNotes ? std::string("four half notes") : ValuePhrase(written, n.isRest());
     return {n.number, ProblemKind::Duration, text + "; it becomes " + writtenPhrase};
 }
 

@@ -23,13 +23,22 @@ std::string PlayerText(const MfcMidiFile& melody, const Target& player, std::str
     return formats::BuildRtttlText(melody, PlayerName(name, player), spelling).text;
 }
 
+bool StopsPlayer(const Problem& problem) {
+    switch (problem.kind) {
+    case ProblemKind::Octave:
+    case ProblemKind::PitchRange:
+    case ProblemKind::Tempo:
+    case ProblemKind::Count:
+    case ProblemKind::Length: return !problem.warning;
+    default: return false;
+    }
+}
+
 PlayerFile WriteForPlayer(const MfcMidiFile& melody, const Target& player, std::string_view name) {
     PlayerFile file;
     file.problems = Check(melody, player, name);
-    const bool playable = std::all_of(file.problems.begin(), file.problems.end(), [](const Problem& p) {
-        return p.warning || p.kind == ProblemKind::Name;
-    });
-    if (playable) file.text = PlayerText(melody, player, name);
+    if (std::none_of(file.problems.begin(), file.problems.end(), StopsPlayer))
+        file.text = PlayerText(melody, player, name);
     return file;
 }
 

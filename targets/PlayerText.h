@@ -28,9 +28,13 @@ struct PlayerFile {
     std::vector<Problem> problems; // every problem Check finds, warnings and name changes included
 };
 
-// The player's text, or (text empty) the problems that keep the player from
-// playing the tune: every problem but warnings and the name, which the text
-// mends.
+// Whether the problem keeps the player from playing the tune at all: a pitch
+// out of its reach, a tempo it misreads, more notes or text than it holds.
+// Other problems it plays through (a note value RTTTL lacks, a dot played
+// short), and the name the text mends.
+bool StopsPlayer(const Problem& problem);
+
+// The player's text, or (text empty) nothing when a problem stops the player.
 PlayerFile WriteForPlayer(const MfcMidiFile& melody, const Target& player, std::string_view name);
 
 // A Flipper Zero player text as a Flipper Music Format file: "Filetype:

@@ -14,8 +14,6 @@ namespace {
 // Lengths in sixty-fourths of a whole note.
 constexpr Length64 Out = kLeftOutLength;
 constexpr Length64 W = 64, Wd = 96, H = 32, Hd = 48, Q = 16, Qd = 24, E = 8, Ed = 12, S = 4, Sd = 6, T = 2, Td = 3;
-// Four half notes in a row, as the SGH-2488 enters a whole note.
-constexpr Length64 kFourHalves = 4 * H;
 // The notation's own lengths of the class 0 values above two quarters, which
 // only a phone that repeats an eighth press for them enters.
 constexpr Length64 kTwoAndAHalf = 40, kThreeAndAHalf = 56, kFourAndAHalf = 72;
@@ -43,7 +41,8 @@ constexpr SlotLengths kT191 = {Q, H, Q, W, Qd, Hd, Qd, W, E, Ed, S, S, T, T};
 constexpr SlotLengths kT191Rests = {Q, Q, Q, Q, Q, Q, Q, Q, E, Ed, S, S, T, T};
 constexpr SlotLengths kV120t = {Q, H, H, W, Q, H, H, W, E, E, E, E, E, E};
 constexpr SlotLengths kSonyRests = {Q, Q, Q, Q, Q, Q, Q, Q, E, E, S, S, S, S};
-constexpr SlotLengths kSgh2488 = {Q, H, H, kFourHalves, Qd, H, H, W, E, Ed, S, S, Out, Out};
+// A whole note as four half notes.
+constexpr SlotLengths kSgh2488 = {Q, H, H, kFourHalfNotes, Qd, H, H, W, E, Ed, S, S, Out, Out};
 constexpr SlotLengths kA400 = {Q, H, H, H, Q, H, H, H, E, E, S, S, S, S};
 constexpr SlotLengths kT300 = {Q, H, H, W, Qd, Hd, Hd, W, E, E, Out, Out, Out, Out};
 constexpr SlotLengths kT501 = {Q, H, H, W, Q, H, H, W, E, E, S, S, Out, Out};

@@ -41,7 +41,8 @@ enum NoteSlot : std::uint8_t {
 
 // Lengths in sixty-fourths of a whole note (a quarter is 16).
 using Length64 = std::uint8_t;
-constexpr Length64 kLeftOutLength = 0; // the note is not entered at all
+constexpr Length64 kLeftOutLength = 0;   // the note is not entered at all
+constexpr Length64 kFourHalfNotes = 128; // a note entered as four half notes in a row
 // What a phone enters for the note value of each NoteSlot.
 using SlotLengths = std::array<Length64, kSlotCount>;
 

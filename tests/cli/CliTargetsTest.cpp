@@ -173,6 +173,12 @@ TEST_F(CliTargets, RtttlForAPlayer) {
     EXPECT_EQ(esphome.err, "quavolo-cli: the name \"A long tune name\" is longer than ESPHome's 15 characters; it is "
                            "written as \"A long tune nam\"\n");
 
+    const auto shortDots = RunCli("rtttl - --target circuitpython", dotted);
+    ASSERT_EQ(shortDots.status, 0) << shortDots.err;
+    EXPECT_EQ(shortDots.out, "ring:d=4,o=5,b=112:c.,8d.6,e\n");
+    EXPECT_EQ(shortDots.err, "quavolo-cli: note 1: CircuitPython plays dotted notes shorter than written\n"
+                             "quavolo-cli: note 2: CircuitPython plays dotted notes shorter than written\n");
+
     const std::string fmf = folder / "tune.fmf";
     const auto flipper = RunCli("rtttl - --target flipper --fmf -o " + fmf, dotted);
     ASSERT_EQ(flipper.status, 0) << flipper.err;

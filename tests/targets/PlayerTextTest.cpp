@@ -45,7 +45,7 @@ TEST(PlayerText, ESPHomeTakesDefaultOctaves3To7) {
     EXPECT_EQ(PlayerText(*rests, *TargetNamed("esphome"), "r"), "r:d=4,o=3,b=112:p,p");
 }
 
-TEST(PlayerText, TheNameIsMendedTheTuneIsNot) {
+TEST(PlayerText, WrittenUnlessAProblemStopsThePlayer) {
     const auto m = FromRtttl(kTune);
     const PlayerFile named = WriteForPlayer(*m, *TargetNamed("esphome"), "Happy:birthday to you");
     EXPECT_EQ(named.text.substr(0, 16), "Happybirthday t:");
@@ -60,6 +60,29 @@ TEST(PlayerText, TheNameIsMendedTheTuneIsNot) {
     ASSERT_EQ(refused.problems.size(), 1u);
     EXPECT_EQ(refused.problems[0].text, "note 2: C3 is below ESPHome's lowest octave 4");
     EXPECT_FALSE(WriteForPlayer(*low, *TargetNamed("flipper"), "ring").text.empty());
+
+    // Played otherwise than written, but played: a dot played short, a value
+    // RTTTL lacks, a note too short to write.
+    const PlayerFile dotted =
+        WriteForPlayer(*FromRtttl("t:d=4,o=5,b=112:c.,8d6.,e"), *TargetNamed("circuitpython"), "ring");
+    EXPECT_EQ(dotted.text, "ring:d=4,o=5,b=112:c.,8d.6,e");
+    EXPECT_EQ(dotted.problems.size(), 2u);
+    auto odd = test::NewMelody();
+    test::SetRecords(*odd, {{72, 300}, {72, 7}, {74, 120}});
+    const PlayerFile rounded = WriteForPlayer(*odd, *TargetNamed("esphome"), "ring");
+    EXPECT_EQ(rounded.text, "ring:d=2,o=6,b=112:c.,4d");
+    EXPECT_EQ(rounded.problems.size(), 2u);
+
+    // What stops a player, and what does not.
+    const std::pair<ProblemKind, bool> kinds[] = {
+        {ProblemKind::Octave, true},    {ProblemKind::PitchRange, true}, {ProblemKind::Tempo, true},
+        {ProblemKind::Count, true},     {ProblemKind::Length, true},     {ProblemKind::Duration, false},
+        {ProblemKind::Dotted, false},   {ProblemKind::Sharp, false},     {ProblemKind::Name, false},
+    };
+    for (const auto& [kind, stops] : kinds) {
+        EXPECT_EQ(StopsPlayer({1, kind, "", false}), stops) << KindName(kind);
+        EXPECT_FALSE(StopsPlayer({1, kind, "", true})) << "a warning never stops it: " << KindName(kind);
+    }
 }
 
 TEST(PlayerText, FlipperMusicFileReadsBack) {
