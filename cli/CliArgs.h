@@ -14,6 +14,7 @@ namespace qv::cli {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1; // the input or the output is at fault
 constexpr int kExitUsage = 2;   // the command line is at fault
+constexpr int kExitProblems = 3; // the tune does not fit its target (check, fit, rtttl --target)
 
 // The command line is wrong: reported with a hint to --help, exit 2.
 struct UsageError : std::runtime_error {

@@ -31,6 +31,9 @@ int RunDevices(Args& args);
 int RunPlay(Args& args);
 int RunRender(Args& args);
 int RunRegsvr(Args& args);
+int RunTargets(Args& args);
+int RunCheck(Args& args);
+int RunFit(Args& args);
 
 // Every subcommand, in the order --help lists them.
 inline constexpr Command kCommands[] = {
@@ -44,7 +47,9 @@ inline constexpr Command kCommands[] = {
      "draw the instruction sheet as the editor shows it, as SVG, PNG or a one-page PDF", RunSheet},
     {"print", "INPUT --phone P [--width W] -o FILE.pdf",
      "print the instruction sheet to PDF: A4 pages of 51 rows, each with the title, legend and header", RunPrint},
-    {"rtttl", "INPUT [--name NAME] [--bpm B] [--dialect quavolo|standard] [-o FILE]", "write the melody as RTTTL text (named \"ring\" unless given)",
+    {"rtttl", "INPUT [--name NAME] [--bpm B] [--dialect quavolo|standard | --target PLAYER [--fmf]] [-o FILE]",
+     "write the melody as RTTTL text (named \"ring\" unless given); with --target as that player reads it (--fmf: "
+     "Flipper Zero's music file), or exit 3 with the problems when the player cannot play it",
      RunRtttl},
     {"midi", "INPUT -o FILE.mid", "write the melody as a standard MIDI file", RunMidi},
     {"save", "INPUT -o FILE.qvo", "save the melody as a melody document", RunSave},
@@ -62,6 +67,15 @@ inline constexpr Command kCommands[] = {
     {"regsvr", "[-u] LIBRARY",
      "register a component library (libsonette.so, libclavora.so) in the registry, or with -u remove it",
      RunRegsvr},
+    {"targets", "", "list the phones and RTTTL players a tune can be checked for: name, phone or player, what it is",
+     RunTargets},
+    {"check", "INPUT --target NAME|all [--json] [--name NAME]",
+     "list what keeps the tune from playing on the target, note by note, and the transposition that fits its "
+     "pitches; exit 3 when it does not fit",
+     RunCheck},
+    {"fit", "INPUT --target NAME -o FILE.qvo|FILE.mid|FILE.rtttl [--name NAME]",
+     "transpose the tune into the target's reach (whole octaves first), keep the notes its budget holds, and write it",
+     RunFit},
 };
 
 // The view width option shared by the drawing subcommands (pixels).

@@ -2,12 +2,14 @@
 
 #include "cli/Commands.h"
 #include "cli/MelodyInput.h"
+#include "cli/TargetCommands.h"
 #include "formats/MidiImport.h"
 #include "formats/MidiWriter.h"
 #include "formats/Rtttl.h"
 #include "model/MelodyDocument.h"
 #include "model/TheMelody.h"
 #include "platform/midifile/MidiReader.h"
+#include "targets/Targets.h"
 
 #include <iostream>
 
@@ -16,8 +18,14 @@ namespace qv::cli {
 int RunRtttl(Args& args) {
     const std::string name = args.TakeValue("--name").value_or("ring");
     const auto bpm = args.TakeValue("--bpm");
-    const std::string dialectName = args.TakeValue("--dialect").value_or("quavolo");
+    const auto dialectOption = args.TakeValue("--dialect");
+    const std::string dialectName = dialectOption.value_or("quavolo");
     const auto output = args.TakeValue("-o", "--output");
+    const targets::Target* player = TakeTarget(args, true);
+    const bool fmf = args.TakeFlag("--fmf");
+    if (player && dialectOption) throw UsageError("--target spells the text as its player reads it: leave out --dialect");
+    if (fmf && !(player && player->player.spelling.writesFmf))
+        throw UsageError("--fmf writes a Flipper Music Format file: it goes with --target flipper");
     formats::RtttlDialect dialect = formats::RtttlDialect::Quavolo;
     if (dialectName == "standard") dialect = formats::RtttlDialect::Standard;
     else if (dialectName != "quavolo")
@@ -27,6 +35,7 @@ int RunRtttl(Args& args) {
     MfcMidiFile& m = LoadTheMelody(input, kDefaultViewWidth);
     if (bpm && !formats::ChangeRtttlTempo(m, *bpm))
         throw UsageError("--bpm wants a whole number of beats per minute above 0, not '" + *bpm + "'");
+    if (player) return WritePlayerText(m, *player, name, fmf, output);
     const std::string text = formats::BuildRtttlText(m, name, dialect).text;
     if (output) WriteOutputFile(*output, text);
     else std::cout << text << '\n';

@@ -19,15 +19,6 @@ namespace {
 
 enum class InputKind { Document, Midi, Rtttl };
 
-std::string LowerExtension(const std::string& path) {
-    const auto dot = path.find_last_of('.');
-    const auto slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
-}
-
 InputKind KindOf(const std::string& path) {
     if (path == "-") return InputKind::Rtttl;
     const std::string ext = LowerExtension(path);
@@ -92,6 +83,15 @@ void LoadRtttl(const std::string& path, int tune, MfcMidiFile& melody) {
 }
 
 } // namespace
+
+std::string LowerExtension(const std::string& path) {
+    const auto dot = path.find_last_of('.');
+    const auto slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
 
 formats::MidiImport OpenMidiInput(const std::string& path) {
     formats::MidiImport import;

@@ -38,6 +38,9 @@ MfcMidiFile& LoadTheMelody(const MelodyInput& input, int viewWidth);
 // cannot be imported at all (cannot be read, too large, no MIDI file).
 formats::MidiImport OpenMidiInput(const std::string& path);
 
+// The file name's extension in lower case (".mid"), or "" for none.
+std::string LowerExtension(const std::string& path);
+
 // Writes bytes to path, replacing it atomically. Throws Failure.
 void WriteOutputFile(const std::string& path, const std::string& bytes);
 

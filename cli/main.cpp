@@ -21,7 +21,8 @@ void PrintHelp(std::ostream& out) {
     for (const auto& command : qv::cli::kCommands)
         out << "  " << command.name << ' ' << command.synopsis << "\n      " << command.summary << '\n';
     out << "\n  --help   show this help\n\n"
-        << "Exit status: 0 done, 1 the input or output failed, 2 wrong command line.\n";
+        << "Exit status: 0 done, 1 the input or output failed, 2 wrong command line,\n"
+        << "3 the tune does not fit its target.\n";
 }
 
 } // namespace

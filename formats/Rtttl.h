@@ -11,6 +11,7 @@
 #include "model/MfcMidiFile.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,37 @@ enum class RtttlDialect {
 // The melody is only read.
 RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name,
                          RtttlDialect dialect = RtttlDialect::Quavolo);
+
+// What a player needs beyond the Standard dialect: where the dot stands and
+// which default octaves its header may name. RtttlSpelling{} is the Standard
+// dialect itself.
+struct RtttlSpelling {
+    bool dotBeforeOctave = false; // "c.7" rather than "c7."
+    int lowestHeaderOctave = 0;   // the o= values tried, 0..9
+    int highestHeaderOctave = 9;
+};
+
+// The Standard dialect spelled as spelling says; the header takes the d and
+// the o within the spelling's range that make the text shortest.
+RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name, const RtttlSpelling& spelling);
+
+// How a note of this many ticks is written: duration number (1..32) and dot,
+// and whether that is its exact length (else it is the value the notation
+// shows). Empty for a note too short to show, which no text holds.
+struct RtttlValue {
+    int number = 4;
+    bool dotted = false;
+    bool exact = true;
+};
+std::optional<RtttlValue> RtttlValueOf(const MfcMidiFile& m, int ticks);
+
+// A key as a text names it, letter in capitals and octave key / 12: key 36
+// is "C3", key 73 "C#6".
+std::string RtttlPitchName(int key);
+
+// The b= a text carries for a tempo in microseconds per quarter, as
+// BuildRtttlText writes it.
+long long RtttlBeatsOf(float tempo);
 
 // The export dialog's "Change": bpmText (blanks around it allowed) read as a
 // decimal integer b in 1..kRtttlMaxBeats sets the tempo to 60000000 / b

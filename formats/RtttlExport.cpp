@@ -22,6 +22,7 @@ struct Token {
     int number = 4;
     bool dotted = false;
     int key = -1;
+    bool exact = true; // the duration is this value exactly
 };
 
 // The note value of a duration in ticks: an exact RTTTL value when it is one,
@@ -40,6 +41,7 @@ bool ValueOfDuration(const MfcMidiFile& m, int ticks, Token& token) {
         }
     }
     const MfcMidiFile::NoteValue value = m.ValueOf(ticks);
+    token.exact = false;
     switch (value.cls) {
     case -1: return false;
     case 0:
@@ -108,7 +110,8 @@ std::vector<Token> TokensOf(const MfcMidiFile& m) {
     return tokens;
 }
 
-void AppendToken(std::string& text, const Token& t, RtttlDialect dialect, int defaultNumber, int defaultOctave) {
+void AppendToken(std::string& text, const Token& t, RtttlDialect dialect, bool dotBeforeOctave, int defaultNumber,
+                 int defaultOctave) {
     const bool standard = dialect == RtttlDialect::Standard;
     if (t.number != defaultNumber) text += std::to_string(t.number);
     std::string octave;
@@ -120,29 +123,29 @@ void AppendToken(std::string& text, const Token& t, RtttlDialect dialect, int de
         if (pitch.size() > 1) text += '#';
         if (t.key / 12 != defaultOctave) octave = std::to_string(t.key / 12);
     }
-    if (standard) {
-        text += octave;
+    if (dotBeforeOctave) {
         if (t.dotted) text += '.';
+        text += octave;
     } else {
-        if (t.dotted) text += '.';
         text += octave;
+        if (t.dotted) text += '.';
     }
 }
 
-std::string Body(const std::vector<Token>& tokens, RtttlDialect dialect, int defaultNumber, int defaultOctave) {
+std::string Body(const std::vector<Token>& tokens, RtttlDialect dialect, bool dotBeforeOctave, int defaultNumber,
+                 int defaultOctave) {
     std::string body;
     body.reserve(tokens.size() * 5);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (dialect == RtttlDialect::Standard && i > 0) body += ',';
-        AppendToken(body, tokens[i], dialect, defaultNumber, defaultOctave);
+        AppendToken(body, tokens[i], dialect, dotBeforeOctave, defaultNumber, defaultOctave);
         if (dialect == RtttlDialect::Quavolo) body += ',';
     }
     return body;
 }
 
-} // namespace
-
-RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name, RtttlDialect dialect) {
+// Both dialects, and the Standard one as a player wants it spelled.
+RtttlText BuildText(const MfcMidiFile& m, std::string_view name, RtttlDialect dialect, const RtttlSpelling& spelling) {
     const auto [bpm, index] = WrittenTempo(m.Tempo());
     RtttlText result;
     result.tempoIndex = index;
@@ -151,13 +154,15 @@ RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name, RtttlDiale
     int defaultOctave = kRtttlDefaultOctave - '0';
     std::string body;
     if (dialect == RtttlDialect::Quavolo) {
-        body = Body(tokens, dialect, defaultNumber, defaultOctave);
+        body = Body(tokens, dialect, true, defaultNumber, defaultOctave);
     } else {
-        // Every duration number, and every octave the one-digit header holds, is tried.
+        // Every duration number, and every octave the one-digit header holds
+        // and the spelling allows, is tried.
         bool first = true;
         for (const int n : kDurationNumbers) {
-            for (int o = 0; o <= 9; ++o) { // the header holds one digit
-                std::string candidate = Body(tokens, dialect, n, o);
+            const int highest = std::min(9, spelling.highestHeaderOctave);
+            for (int o = std::max(0, spelling.lowestHeaderOctave); o <= highest; ++o) {
+                std::string candidate = Body(tokens, dialect, spelling.dotBeforeOctave, n, o);
                 const std::size_t headerSize = std::to_string(n).size() + std::to_string(o).size();
                 if (first || candidate.size() + headerSize <
                                  body.size() + std::to_string(defaultNumber).size() +
@@ -176,6 +181,28 @@ RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name, RtttlDiale
             ",b=" + std::to_string(bpm) + ":";
     text += body;
     return result;
+}
+
+} // namespace
+
+RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name, RtttlDialect dialect) {
+    return BuildText(m, name, dialect, RtttlSpelling{});
+}
+
+RtttlText BuildRtttlText(const MfcMidiFile& m, std::string_view name, const RtttlSpelling& spelling) {
+    return BuildText(m, name, RtttlDialect::Standard, spelling);
+}
+
+std::string RtttlPitchName(int key) {
+    return std::string(kPitchNames[std::size_t(key % 12)]) + std::to_string(key / 12);
+}
+
+long long RtttlBeatsOf(float tempo) { return WrittenTempo(tempo).first; }
+
+std::optional<RtttlValue> RtttlValueOf(const MfcMidiFile& m, int ticks) {
+    Token token;
+    if (!ValueOfDuration(m, ticks, token)) return std::nullopt;
+    return RtttlValue{token.number, token.dotted, token.exact};
 }
 
 bool ChangeRtttlTempo(MfcMidiFile& m, std::string_view bpmText) {

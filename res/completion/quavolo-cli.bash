@@ -51,6 +51,16 @@ _quavolo_cli() {
         COMPREPLY=($(compgen -W "quavolo standard" -- "$cur"))
         return
         ;;
+    --target)
+        # `targets` prints name, phone or player, title; rtttl takes players only.
+        local targets
+        targets=$("$program" targets 2>/dev/null)
+        [[ $synopsis == *'--target PLAYER'* ]] && targets=$(grep $'\tplayer\t' <<<"$targets")
+        targets=$(cut -f1 <<<"$targets")
+        [[ $synopsis == *'NAME|all'* ]] && targets+=$'\nall'
+        COMPREPLY=($(compgen -W "$targets" -- "$cur"))
+        return
+        ;;
     --width | --bpm | --name | --device | --index)
         return
         ;;
