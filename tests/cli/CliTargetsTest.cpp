@@ -105,7 +105,7 @@ TEST_F(CliTargets, FitWritesTheTransposedTune) {
     const auto r = RunCli("fit " + song + " --target esphome -o " + rtttl);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "quavolo-cli: transposed by +12 semitones\n");
-    EXPECT_EQ(ReadAll(rtttl), "ring:d=4,o=6,b=112:c,d,e,f,g,a,b,c7,b,a,g,f,e,d,c,d,c4,c");
+    EXPECT_EQ(ReadAll(rtttl), "ring:d=4,o=6,b=125:c,d,e,f,g,a,b,c7,b,a,g,f,e,d,c,d,c4,c");
     const auto again = RunCli("check " + rtttl + " --target esphome");
     EXPECT_EQ(again.status, 0) << again.out;
 
@@ -166,23 +166,23 @@ TEST_F(CliTargets, RtttlForAPlayer) {
     const char* dotted = "t:d=4,o=5,b=120:c.,8d6.,e";
     const auto arduino = RunCli("rtttl - --target arduino", dotted);
     ASSERT_EQ(arduino.status, 0) << arduino.err;
-    EXPECT_EQ(arduino.out, "ring:d=4,o=5,b=112:c.,8d.6,e\n");
+    EXPECT_EQ(arduino.out, "ring:d=4,o=5,b=125:c.,8d.6,e\n");
     const auto esphome = RunCli("rtttl - --target esphome --name \"A long tune name\"", dotted);
     ASSERT_EQ(esphome.status, 0) << esphome.err;
-    EXPECT_EQ(esphome.out, "A long tune nam:d=4,o=5,b=112:c.,8d6.,e\n");
+    EXPECT_EQ(esphome.out, "A long tune nam:d=4,o=5,b=125:c.,8d6.,e\n");
     EXPECT_EQ(esphome.err, "quavolo-cli: the name \"A long tune name\" is longer than ESPHome's 15 characters; it is "
                            "written as \"A long tune nam\"\n");
 
     const auto shortDots = RunCli("rtttl - --target circuitpython", dotted);
     ASSERT_EQ(shortDots.status, 0) << shortDots.err;
-    EXPECT_EQ(shortDots.out, "ring:d=4,o=5,b=112:c.,8d.6,e\n");
+    EXPECT_EQ(shortDots.out, "ring:d=4,o=5,b=125:c.,8d.6,e\n");
     EXPECT_EQ(shortDots.err, "quavolo-cli: note 1: CircuitPython plays dotted notes shorter than written\n"
                              "quavolo-cli: note 2: CircuitPython plays dotted notes shorter than written\n");
 
     const std::string fmf = folder / "tune.fmf";
     const auto flipper = RunCli("rtttl - --target flipper --fmf -o " + fmf, dotted);
     ASSERT_EQ(flipper.status, 0) << flipper.err;
-    EXPECT_EQ(ReadAll(fmf), "Filetype: Flipper Music Format\nVersion: 0\nBPM: 112\nDuration: 4\nOctave: 5\n"
+    EXPECT_EQ(ReadAll(fmf), "Filetype: Flipper Music Format\nVersion: 0\nBPM: 125\nDuration: 4\nOctave: 5\n"
                             "Notes: c.,8d6.,e\n");
 }
 

@@ -70,7 +70,7 @@ TEST(PlayerText, WrittenUnlessAProblemStopsThePlayer) {
     auto odd = test::NewMelody();
     test::SetRecords(*odd, {{72, 300}, {72, 7}, {74, 120}});
     const PlayerFile rounded = WriteForPlayer(*odd, *TargetNamed("esphome"), "ring");
-    EXPECT_EQ(rounded.text, "ring:d=2,o=6,b=112:c.,4d");
+    EXPECT_EQ(rounded.text, "ring:d=2,o=6,b=125:c.,4d"); // 120 bpm: the nearest table tempo
     EXPECT_EQ(rounded.problems.size(), 2u);
 
     // What stops a player, and what does not.
