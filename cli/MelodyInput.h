@@ -21,10 +21,12 @@ struct MelodyInput {
     std::string path;
     std::optional<int> channel;  // MIDI only: read this channel (1..16) instead of the first usable one
     bool halfSpeed = false;      // MIDI only: the "x0.5" speed choice
+    std::optional<int> track;    // MIDI only: import this track (1..) alone, on channel (else its main channel)
+    std::optional<formats::ChordRule> chord; // with track: which of near-simultaneous notes is kept
 };
 
-// Takes --channel N, --speed S and the positional INPUT. Call it after the
-// subcommand has taken its own options.
+// Takes --channel N, --speed S, --track N, --chord RULE and the positional
+// INPUT. Call it after the subcommand has taken its own options.
 MelodyInput TakeMelodyInput(Args& args);
 
 // Loads the input onto a fresh melody (as after New, with the given view

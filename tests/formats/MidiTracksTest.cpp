@@ -21,6 +21,7 @@ using test::Ev;
 using test::MidiFile;
 using test::Notes;
 using test::Track;
+using test::TrackName;
 using namespace std::string_literals;
 
 // Events at absolute times (stable for equal times), as a track's deltas.
@@ -33,12 +34,6 @@ std::vector<Ev> At(std::vector<std::pair<std::uint32_t, std::vector<int>>> event
         now = time;
     }
     return track;
-}
-
-Ev NameEvent(const std::string& name) {
-    std::vector<int> bytes = {0xFF, 0x03, int(name.size())};
-    for (const char c : name) bytes.push_back(static_cast<unsigned char>(c));
-    return {0, bytes};
 }
 
 std::vector<Ev> Join(std::vector<Ev> a, const std::vector<Ev>& b) {
@@ -74,7 +69,7 @@ std::vector<Row> RowsOf(const TrackTable& table) {
 
 TEST(MidiTracks, FormatZeroSplitsTheTrackByChannel) {
     // Division 96 at the default tempo: a quarter is half a second.
-    const std::vector<Ev> track = Join({NameEvent("Tune\0  "s)}, At({
+    const std::vector<Ev> track = Join({TrackName("Tune\0  "s)}, At({
         // Channel 1: a melody without a program; 69 ends in the tick 71
         // starts (after it), 71 still sounds when 72 starts.
         {0, {0x90, 67, 100}}, {96, {0x80, 67, 0}}, {96, {0x90, 69, 100}}, {192, {0x90, 71, 100}},
@@ -105,22 +100,22 @@ TEST(MidiTracks, FormatZeroSplitsTheTrackByChannel) {
 
 TEST(MidiTracks, FormatOneNamesProgramsDrumsAndChords) {
     // Division 120; the conductor track halves the quarter's time at tick 480.
-    const std::vector<Ev> conductor = {NameEvent("Song"), {0, {0xFF, 0x51, 3, 0x07, 0xA1, 0x20}},
+    const std::vector<Ev> conductor = {TrackName("Song"), {0, {0xFF, 0x51, 3, 0x07, 0xA1, 0x20}},
                                        {480, {0xFF, 0x51, 3, 0x03, 0xD0, 0x90}}};
-    std::vector<Ev> chords = {NameEvent("Chords"), {0, {0xC1, 48}}};
+    std::vector<Ev> chords = {TrackName("Chords"), {0, {0xC1, 48}}};
     for (int i = 0; i < 4; ++i) {
         for (const int key : {60, 64, 67}) chords.push_back({0, {0x91, key, 80}});
         chords.push_back({240, {0x81, 60, 0}});
         for (const int key : {64, 67}) chords.push_back({0, {0x81, key, 0}});
     }
-    std::vector<Ev> drums = {NameEvent("Drums")};
+    std::vector<Ev> drums = {TrackName("Drums")};
     for (int i = 0; i < 4; ++i) drums = Join(drums, {{0, {0x99, 36, 100}}, {60, {0x89, 36, 0}}, {0, {0x99, 38, 100}}, {60, {0x89, 38, 0}}});
     const std::string file = MidiFile(1, 120, {
         Track(conductor),
-        Track(Join({NameEvent("Melody"), {0, {0xC0, 73}}}, Notes(1, 8, 120, 72))),
+        Track(Join({TrackName("Melody"), {0, {0xC0, 73}}}, Notes(1, 8, 120, 72))),
         Track(chords),
         Track(drums),
-        Track(Join({NameEvent("Bass"), {0, {0xC2, 33}}}, Notes(3, 4, 240, 36))),
+        Track(Join({TrackName("Bass"), {0, {0xC2, 33}}}, Notes(3, 4, 240, 36))),
     });
     const TrackTable table = formats::ReadTrackTable(file);
     EXPECT_EQ(table.format, 1);
@@ -180,7 +175,7 @@ TEST(MidiTracks, NamesAreReadAsUtf8OrElseLatin1) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TrackTable table =
-            formats::ReadTrackTable(MidiFile(1, 120, {Track(Join({NameEvent(c.raw)}, Notes(1, 1, 120)))}));
+            formats::ReadTrackTable(MidiFile(1, 120, {Track(Join({TrackName(c.raw)}, Notes(1, 1, 120)))}));
         ASSERT_EQ(table.parts.size(), 1u);
         EXPECT_EQ(table.parts[0].name, c.name);
     }
