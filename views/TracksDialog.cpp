@@ -69,6 +69,7 @@ TracksDialog::TracksDialog(const formats::MidiImport& import, const MfcMidiFile&
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     fillTable();
 
     suggestion_->setObjectName(QStringLiteral("suggestionLabel"));
