@@ -171,7 +171,8 @@ int OnText(MidiReader* r) {
 }
 
 int OnTempo(MidiReader* r) {
-    if (r->tempo != 0) ReaderOf(r).table.tempos.emplace_back(r->time, r->tempo);
+    auto& tempos = ReaderOf(r).table.tempos;
+    if (r->tempo != 0 && tempos.size() < kMaxTempoChanges) tempos.emplace_back(r->time, r->tempo);
     return 0;
 }
 
@@ -180,7 +181,7 @@ int OnChannelEvent(MidiReader* r) {
     const int channel = r->status & 0x0F;
     const int type = r->status & 0xF0;
     if (type == 0xC0) {
-        t.programs.push_back({int(r->track) + 1, r->time, channel + 1, r->data1});
+        if (t.programs.size() < kMaxProgramChanges) t.programs.push_back({int(r->track) + 1, r->time, channel + 1, r->data1});
         return 0;
     }
     if (type != 0x80 && type != 0x90) return 0;
@@ -195,7 +196,7 @@ int OnTrackEnd(MidiReader* r) {
     TableReader& t = ReaderOf(r);
     for (std::size_t k = 0; k < t.channels.size(); ++k) {
         ChannelState& c = t.channels[k];
-        if (c.part.notes == 0) continue;
+        if (c.part.notes == 0 || t.table.parts.size() >= kMaxParts) continue;
         c.CloseOnset();
         c.part.polyphony = std::max({c.part.polyphony, int(c.held.count()), 1});
         c.part.track = int(r->track) + 1;

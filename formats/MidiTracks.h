@@ -17,6 +17,7 @@
 //      C (key 60) or above wins; a tie goes to the part with more onsets, then
 //      to the earlier part (by track, then channel).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,6 +33,12 @@ constexpr int kDrumChannel = 10;
 constexpr std::uint32_t kChordTicks = 5;
 // Onsets whose highest key is at least this count for the upper register.
 constexpr int kUpperRegisterKey = 60;
+// What a table keeps of a file, however many it holds (real files hold a few
+// hundred at most): parts beyond the first kMaxParts are not listed, program
+// and tempo changes beyond these counts are not heeded.
+constexpr std::size_t kMaxParts = 4096;
+constexpr std::size_t kMaxProgramChanges = 20000;
+constexpr std::size_t kMaxTempoChanges = 20000;
 
 struct TrackPart {
     int track = 0;         // 1.. for the first, second, ... track chunk of the file

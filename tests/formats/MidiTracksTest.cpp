@@ -191,6 +191,15 @@ TEST(MidiTracks, ADamagedFileGivesThePartsBeforeTheDamage) {
     EXPECT_EQ(table.parts[0].channel, 1);
 }
 
+TEST(MidiTracks, AFileOfEndlessPartsListsTheFirstOnes) {
+    const std::string oneNote = Track(Notes(1, 1, 10));
+    std::vector<std::string> tracks(formats::kMaxParts + 3, oneNote);
+    const TrackTable table = formats::ReadTrackTable(MidiFile(1, 120, tracks));
+    EXPECT_EQ(table.trackCount, int(formats::kMaxParts) + 3);
+    ASSERT_EQ(table.parts.size(), formats::kMaxParts);
+    EXPECT_EQ(table.parts.back().track, int(formats::kMaxParts));
+}
+
 TEST(MidiTracks, SmpteTimeCountsFramesAndTicks) {
     // 25 frames a second, 40 ticks a frame: 1000 ticks a second, whatever the tempo.
     TrackTable table;
