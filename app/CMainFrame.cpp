@@ -237,6 +237,8 @@ bool CMainFrame::commandRuleHolds(int id) const {
         return !sheetMode_ && !melody_.isPlaying && !toolbarsLocked_ && history_.CanUndo();
     case cmd::Rule::kCanRedo:
         return !sheetMode_ && !melody_.isPlaying && !toolbarsLocked_ && history_.CanRedo();
+    case cmd::Rule::kMidiFileHeld:
+        return !sheetMode_ && !melody_.isPlaying && import_.IsOpen();
     }
     return false;
 }
@@ -364,6 +366,7 @@ void CMainFrame::onRange(int start, int end) {
 void CMainFrame::onDocumentLoaded() {
     history_.Clear();
     import_.ForgetFile();
+    showChannelTips();
     pressedChannel_ = 0;
     titleName_ = TitleName::kFramework; // a document: named by its file
     leaveSheet(); // the sheet would show the melody before
@@ -403,6 +406,7 @@ void CMainFrame::showImportBuilt(int error) {
 
 void CMainFrame::resetMelody() {
     import_.Clear();
+    showChannelTips();
     melody_.fromDocument = 0;
     pressedChannel_ = 0;
     melody_.Reset();

@@ -160,6 +160,9 @@ private:
     bool createPianoBar();
     QMenu* createPhoneMenu(QWidget* parent, bool popupLabels);
     void popUpPhoneMenu();
+    // The channel buttons' tool tips: each channel's instruments and note
+    // counts in the imported file, or just the channel without one.
+    void showChannelTips();
 
     // Command handlers (MainFrameCommands.cpp).
     bool onFrameCommand(int id);
@@ -168,6 +171,11 @@ private:
     void onPhoneStyle(int id);
     void onImportMidi();
     void onChannel(int id);
+    void onTracks();
+    bool mayReplaceImport();
+    // The imported file's melody built again for this channel (the part
+    // chosen in the import, if any): a new, unsaved import.
+    void rebuildImport(int channel);
     void onSpeedSelected(int selection);
     void onVoiceSelected(int selection);
     void onImportRtttl();

@@ -68,6 +68,9 @@ constexpr Command kCommands[] = {
     // Channels
     {kChannel1, kChannel16, "Channel ", "Channel ", "Take the melody from this channel of the imported MIDI file",
      H::kFrame, R::kChannelHasNotes},
+    {kTracks, kTracks, "Tracks…", "Tracks",
+     "Choose the track and channel of the imported MIDI file that hold the melody, listening to each", H::kFrame,
+     R::kMidiFileHeld},
 
     // Export
     {kPhoneStyleButton, kPhoneStyleButton, "Mobile phone style", "Mobile phone style",

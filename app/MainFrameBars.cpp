@@ -25,8 +25,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -166,6 +170,7 @@ QMenuBar* CMainFrame::createMenuBar(int resourceId) {
 
     QMenu* channels = bar->addMenu(QStringLiteral("&Channels"));
     for (int id = kChannel1; id <= kChannel16; ++id) channels->addAction(action(id));
+    add(channels, {0, kTracks});
 
     QMenu* exportMenu = bar->addMenu(QStringLiteral("E&xport"));
     exportMenu->addMenu(createPhoneMenu(exportMenu, false));
@@ -313,6 +318,28 @@ void CMainFrame::createStatusBar() {
     numLockPane_->setMinimumWidth(numLockPane_->fontMetrics().horizontalAdvance(QStringLiteral("NUM")) + 8);
     numLockPane_->setAlignment(Qt::AlignCenter);
     bar->addPermanentWidget(numLockPane_);
+}
+
+void CMainFrame::showChannelTips() {
+    // Each channel's instruments in the order the file's parts name them,
+    // with the notes each plays on it.
+    std::vector<std::pair<std::string_view, int>> instruments[16];
+    for (const formats::TrackPart& part : import_.Tracks().parts) {
+        auto& onChannel = instruments[part.channel - 1];
+        const std::string_view name = formats::InstrumentOf(part);
+        const auto known = std::find_if(onChannel.begin(), onChannel.end(), [&](const auto& i) { return i.first == name; });
+        if (known == onChannel.end()) onChannel.emplace_back(name, part.notes);
+        else known->second += part.notes;
+    }
+    for (int id = cmd::kChannel1; id <= cmd::kChannel16; ++id) {
+        QString tip = Text(cmd::ToolTip(id));
+        for (const auto& [name, notes] : instruments[id - cmd::kChannel1])
+            tip += QStringLiteral("\n%1: %2 %3")
+                       .arg(QString::fromUtf8(name.data(), qsizetype(name.size())))
+                       .arg(notes)
+                       .arg(notes == 1 ? QStringLiteral("note") : QStringLiteral("notes"));
+        for (QAction* a : actions(id)) a->setToolTip(tip);
+    }
 }
 
 void CMainFrame::popUpPhoneMenu() {

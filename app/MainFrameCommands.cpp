@@ -21,6 +21,7 @@
 #include "views/PianoBar.h"
 #include "views/MidiDevice.h"
 #include "views/RollView.h"
+#include "views/TracksDialog.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -113,6 +114,9 @@ bool CMainFrame::onFrameCommand(int id) {
         return true;
     case kImportRtttl:
         onImportRtttl();
+        return true;
+    case kTracks:
+        onTracks();
         return true;
     case kExportRtttl:
         onExportRtttl();
@@ -221,6 +225,7 @@ void CMainFrame::onImportMidi() {
 void CMainFrame::importMidi(formats::MidiImport&& opened) {
     leaveSheet();
     import_ = std::move(opened);
+    showChannelTips();
     const int error = import_.Import(melody_);
     pressedChannel_ = IsChannel(melody_.currentChannel) ? melody_.currentChannel : 0;
     showImportBuilt(error);
@@ -295,18 +300,42 @@ void CMainFrame::leaveSheet() {
     notationStale_ = false; // what comes next is laid out for the width of now
 }
 
-// Another channel of the imported file replaces the melody: a new import, as
-// unsaved as the first (a document saved from the first keeps its notes).
-void CMainFrame::onChannel(int id) {
+// Changes to a melody that came from a file are lost when the import is built
+// again; false when the user would rather keep them.
+bool CMainFrame::mayReplaceImport() {
     if (document_.hasChangesSinceRead() && (melody_.fromDocument || melody_.fromMidi)) {
         if (ShowMessage("Changes will be lost,please save it to a file.\r\n Do you want to continue ?",
                         MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes)
-            return;
+            return false;
     }
+    return true;
+}
+
+// Another channel of the imported file replaces the melody: a new import, as
+// unsaved as the first (a document saved from the first keeps its notes).
+void CMainFrame::onChannel(int id) {
+    if (!mayReplaceImport()) return;
     const HistoryStep step(*this);
+    import_.ChoosePart(std::nullopt);
+    rebuildImport(id - cmd::kChannel1 + 1);
+}
+
+// The chosen part replaces the melody as another channel does, asked the same.
+void CMainFrame::onTracks() {
+    TracksDialog dialog(import_, melody_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const std::optional<formats::PartChoice> part = dialog.choice();
+    if (!part) return;
+    if (!mayReplaceImport()) return;
+    const HistoryStep step(*this);
+    import_.ChoosePart(part);
+    rebuildImport(part->channel);
+}
+
+void CMainFrame::rebuildImport(int channel) {
     document_.onNewDocument();
     pressedChannel_ = 0;
-    melody_.currentChannel = id - cmd::kChannel1 + 1;
+    melody_.currentChannel = channel;
     onRange(import_.RangeStart(), import_.RangeEnd());
     pressedChannel_ = melody_.currentChannel;
     document_.image().docWords = melody_.words;

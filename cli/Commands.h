@@ -27,6 +27,7 @@ int RunRtttl(Args& args);
 int RunMidi(Args& args);
 int RunSave(Args& args);
 int RunChannels(Args& args);
+int RunTracks(Args& args);
 int RunDevices(Args& args);
 int RunPlay(Args& args);
 int RunRender(Args& args);
@@ -55,6 +56,10 @@ inline constexpr Command kCommands[] = {
     {"save", "INPUT -o FILE.qvo", "save the melody as a melody document", RunSave},
     {"channels", "FILE.mid", "count the events of each channel, then print the channel an import would choose",
      RunChannels},
+    {"tracks", "FILE.mid [--json]",
+     "list the parts of a MIDI file (a track's notes on one channel): name, program, instrument, notes, most "
+     "notes at once, lowest and highest key, first and last note in seconds, and the suggested melody",
+     RunTracks},
     {"devices", "", "list the MIDI output devices: index, name", RunDevices},
     {"play", "INPUT [--device N] [--voice V]",
      "play the melody once on output device N (0, the built-in synthesiser, unless given); V is 0..5 or "

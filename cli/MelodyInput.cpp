@@ -46,13 +46,29 @@ Failure CannotImport(const formats::MidiImport& import) {
     return Failure(import.Path() + ": " + formats::MidiErrorText(import.Error()));
 }
 
+// The part --track (and --channel) names; throws Failure when it has no notes.
+formats::PartChoice ChosenPart(const MelodyInput& input, const formats::MidiImport& import) {
+    const formats::TrackTable& table = import.Tracks();
+    const std::string track = std::to_string(*input.track);
+    const formats::TrackPart* part =
+        input.channel ? table.Find(*input.track, *input.channel) : table.MainPartOf(*input.track);
+    if (!part && input.channel)
+        throw Failure(input.path + ": track " + track + " has no notes on channel " + std::to_string(*input.channel));
+    if (!part) throw Failure(input.path + ": track " + track + " has no notes");
+    return {part->track, part->channel, input.chord.value_or(formats::ChordRule::kHighest)};
+}
+
 void LoadMidi(const MelodyInput& input, MfcMidiFile& melody) {
     const std::string& path = input.path;
     formats::MidiImport import = OpenMidiInput(path);
-    import.Import(melody);
-    if (input.channel) {
-        melody.currentChannel = *input.channel;
-        import.Build(melody);
+    if (input.track) {
+        import.ImportPart(melody, ChosenPart(input, import));
+    } else {
+        import.Import(melody);
+        if (input.channel) {
+            melody.currentChannel = *input.channel;
+            import.Build(melody);
+        }
     }
     const int error = import.Error();
     // As in the editor, a damaged file keeps what could be read; say so.
@@ -108,6 +124,11 @@ MelodyInput TakeMelodyInput(Args& args) {
         else if (*speed != "1" && *speed != "x1") throw UsageError("--speed is 0.5 or 1, not '" + *speed + "'");
     }
     input.index = args.TakeOptionalInt("--index", 1, kMaxTuneIndex);
+    input.track = args.TakeOptionalInt("--track", 1, 65536);
+    if (const auto chord = args.TakeValue("--chord")) {
+        input.chord = formats::ParseChordRule(*chord);
+        if (!input.chord) throw UsageError("--chord wants highest, lowest or latest, not '" + *chord + "'");
+    }
     input.path = args.TakePositional("INPUT");
     return input;
 }
@@ -118,6 +139,9 @@ void LoadMelodyInput(const MelodyInput& input, MfcMidiFile& melody, int viewWidt
     if (kind != InputKind::Midi && (input.channel || input.halfSpeed))
         throw UsageError("--channel and --speed apply to MIDI files only");
     if (kind != InputKind::Rtttl && input.index) throw UsageError("--index applies to RTTTL texts only");
+    if (kind != InputKind::Midi && (input.track || input.chord))
+        throw UsageError("--track and --chord apply to MIDI files only");
+    if (input.chord && !input.track) throw UsageError("--chord applies with --track only");
     try {
         switch (kind) {
         case InputKind::Document: LoadDocument(input.path, melody); break;

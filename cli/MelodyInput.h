@@ -22,10 +22,12 @@ struct MelodyInput {
     std::optional<int> channel;  // MIDI only: read this channel (1..16) instead of the first usable one
     bool halfSpeed = false;      // MIDI only: the "x0.5" speed choice
     std::optional<int> index;    // RTTTL only: read this tune of the text (from 1) instead of the first
+    std::optional<int> track;    // MIDI only: import this track (1..) alone, on channel (else its main channel)
+    std::optional<formats::ChordRule> chord; // with track: which of near-simultaneous notes is kept
 };
 
-// Takes --channel N, --speed S, --index N and the positional INPUT. Call it after the
-// subcommand has taken its own options.
+// Takes --channel N, --speed S, --track N, --chord RULE, --index N and the
+// positional INPUT. Call it after the subcommand has taken its own options.
 MelodyInput TakeMelodyInput(Args& args);
 
 // Loads the input onto a fresh melody (as after New, with the given view

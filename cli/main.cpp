@@ -17,7 +17,10 @@ void PrintHelp(std::ostream& out) {
         << "to read channel N, --speed 0.5 for half speed) or RTTTL text (.rtttl, .rtx,\n"
         << ".txt, or - for standard input; with --index N to read its Nth tune, from 1,\n"
         << "where a text holds one tune a line). P is a phone: an index 0..19 or a name\n"
-        << "from 'phones'; an index outside 0..19 is Nokia.\n\nCommands:\n";
+        << "from 'phones'; an index outside 0..19 is Nokia.\n"
+        << "--track N imports track N of a MIDI file alone (see 'tracks'), on its channel\n"
+        << "with the most notes unless --channel names one; --chord highest|lowest|latest\n"
+        << "says which of the notes struck together it keeps (highest unless given).\n\nCommands:\n";
     for (const auto& command : qv::cli::kCommands)
         out << "  " << command.name << ' ' << command.synopsis << "\n      " << command.summary << '\n';
     out << "\n  --help   show this help\n\n"

@@ -19,7 +19,14 @@ constexpr std::array<std::string_view, 15> kKeyNames = {
     "Cb", "Gb", "Db", "Ab", "Eb", "Bb", " F", " C", " G", " D", " A", " E", " B", "F#", "C#",
 };
 
-MfcMidiFile& MelodyOf(MidiReader* r) { return *static_cast<MfcMidiFile*>(r->user); }
+// What a read fills: the melody, and the part when one is chosen.
+struct ReadContext {
+    MfcMidiFile* melody;
+    const PartChoice* part; // nullptr: every track of melody.currentChannel
+};
+
+ReadContext& ContextOf(MidiReader* r) { return *static_cast<ReadContext*>(r->user); }
+MfcMidiFile& MelodyOf(MidiReader* r) { return *ContextOf(r).melody; }
 
 int OnHeader(MidiReader* r) {
     MfcMidiFile& m = MelodyOf(r);
@@ -32,6 +39,7 @@ int OnChannelEvent(MidiReader* r) {
     MfcMidiFile& m = MelodyOf(r);
     const int channel = r->status & 0x0F;
     if (channel != m.currentChannel - 1 || r->channelNumber > 16) return 0;
+    if (const PartChoice* part = ContextOf(r).part; part && int(r->track) + 1 != part->track) return 0;
     const int type = r->status & 0xF0;
     if (type != 0x80 && type != 0x90) return 0;
     if (m.importCount >= MfcMidiFile::kMaxImportEvents) return 0;
@@ -58,8 +66,24 @@ bool HoldsNote(const MfcMidiFile& m) {
     return false;
 }
 
+// The records just built become the melody's notes, words and layout.
+void TakeBuiltRecords(MfcMidiFile& m, bool cut) {
+    m.importCut = cut ? 1 : 0;
+    m.RebuildNotes();
+    m.StoreWords();
+    m.LayoutNotation();
+    m.fromMidi = 1;
+}
+
 int OnTrackEnd(MidiReader* r) {
     MfcMidiFile& m = MelodyOf(r);
+    if (const PartChoice* part = ContextOf(r).part) {
+        // A chosen part is built from its own track, however few its events.
+        if (int(r->track) + 1 == part->track && m.importCount > 0)
+            TakeBuiltRecords(m, BuildRecordsFromImport(m, BuildRules{part->chord, true}));
+        m.importCount = 0;
+        return 0;
+    }
     if (m.importCount > kMinTrackEvents) {
         // A later track that builds no note (a few stray events, say) must
         // not replace the melody an earlier track built.
@@ -71,11 +95,7 @@ int OnTrackEnd(MidiReader* r) {
             m.events = *earlier;
             m.lastIndex = earlierLast;
         } else {
-            m.importCut = cut ? 1 : 0;
-            m.RebuildNotes();
-            m.StoreWords();
-            m.LayoutNotation();
-            m.fromMidi = 1;
+            TakeBuiltRecords(m, cut);
         }
     }
     m.importCount = 0;
@@ -90,7 +110,7 @@ int CountEvent(MidiReader* r) {
     return 0;
 }
 
-int Read(MfcMidiFile& m, const std::string& path, const std::string& bytes) {
+int Read(MfcMidiFile& m, const std::string& path, const std::string& bytes, const PartChoice* part) {
     m.lastIndex = 0;
     m.keyName.clear();
     m.notes.RemoveAll();
@@ -100,11 +120,12 @@ int Read(MfcMidiFile& m, const std::string& path, const std::string& bytes) {
     m.importCount = 0;
     m.importCut = 0;
 
+    ReadContext context{&m, part};
     MidiReader reader;
     reader.fileName = path.c_str();
     reader.data = reinterpret_cast<const std::uint8_t*>(bytes.data()); // never null: memory, not the disk
     reader.size = bytes.size();
-    reader.user = &m;
+    reader.user = &context;
     reader.onHeader = OnHeader;
     reader.onChannelEvent = OnChannelEvent;
     reader.onText = Ignore;
@@ -147,6 +168,7 @@ int MidiImport::OpenBytes(std::string bytes, const std::string& path) {
     open_ = error_ != midifile::kMidiCannotOpen && error_ != midifile::kMidiTooLarge &&
             error_ != midifile::kMidiNotMidi;
     if (!open_) bytes_.reset();
+    else tracks_ = ReadTrackTable(Bytes());
     return error_;
 }
 
@@ -214,11 +236,28 @@ int MidiImport::Import(MfcMidiFile& melody) {
 }
 
 int MidiImport::Build(MfcMidiFile& melody) {
+    appliedSpeed_ = 1;
+    if (part_) return BuildPartInto(melody, *part_);
+    SetRangeOf(melody);
+    Read(melody, path_, Bytes(), nullptr);
+    return error_;
+}
+
+int MidiImport::ImportPart(MfcMidiFile& melody, const PartChoice& part) {
+    ChoosePart(part);
+    return Import(melody);
+}
+
+int MidiImport::BuildPartInto(MfcMidiFile& melody, const PartChoice& part) const {
+    SetRangeOf(melody);
+    melody.currentChannel = part.channel;
+    Read(melody, path_, Bytes(), &part);
+    return error_;
+}
+
+void MidiImport::SetRangeOf(MfcMidiFile& melody) const {
     melody.rangeStart = std::max(float(rangeStart_) / kRangeSteps, 0.0f);
     melody.rangeEnd = std::min(float(rangeEnd_) / kRangeSteps, 1.0f);
-    appliedSpeed_ = 1;
-    Read(melody, path_, Bytes());
-    return error_;
 }
 
 int MidiImport::ApplySpeed(MfcMidiFile& melody, int selection) {
@@ -260,7 +299,7 @@ int ApplyImportSpeed(MfcMidiFile& melody, int appliedSpeed, int selection) {
     return selection;
 }
 
-bool BuildRecordsFromImport(MfcMidiFile& m) {
+bool BuildRecordsFromImport(MfcMidiFile& m, BuildRules rules) {
     const int n = m.importCount;
     const int quarter = m.ticksPerQuarter;
     const int longest = 4 * quarter;
@@ -284,11 +323,16 @@ bool BuildRecordsFromImport(MfcMidiFile& m) {
     for (; i < end && m.lastIndex < MfcMidiFile::kMaxRecords; ++i) {
         const ImportEvent& current = e[std::size_t(i)];
         if (isOn(i)) {
-            // Of near-simultaneous notes the highest survives.
+            // Of near-simultaneous notes the chord rule's survives: the
+            // highest (the lowest) moves on to the next entry, the later one
+            // stays there.
             if (i + 1 < n && isOn(i + 1) && e[std::size_t(i + 1)].time - current.time < 5) {
-                const int nextKey = e[std::size_t(i + 1)].key;
-                if (nextKey > current.key || (!byKind && nextKey == current.key)) continue;
-                if (nextKey < current.key) {
+                if (rules.chord == ChordRule::kLatest) continue;
+                const int sign = rules.chord == ChordRule::kHighest ? 1 : -1;
+                const int nextKey = sign * e[std::size_t(i + 1)].key;
+                const int key = sign * current.key;
+                if (nextKey > key || (!byKind && nextKey == key)) continue;
+                if (nextKey < key) {
                     entry(i + 1) = current;
                     continue;
                 }
@@ -308,8 +352,10 @@ bool BuildRecordsFromImport(MfcMidiFile& m) {
             if ((i + 1 < n && !isOn(i + 1)) || (i > 0 && current.time == e[std::size_t(i - 1)].time)) continue;
             if (i + 1 >= n || quarter <= 0) continue;
             auto gap = std::int64_t(e[std::size_t(i + 1)].time) - current.time;
-            // Only gaps of whole thirty-seconds are rests.
-            if (gap == 0 || (8 * gap) % quarter != 0) continue;
+            // Only gaps of whole thirty-seconds are rests, unless gaps are
+            // rounded to them (halves up).
+            if (rules.roundRests && gap > 0) gap = (16 * gap + quarter) / (2 * quarter) * quarter / 8;
+            if (gap == 0 || (!rules.roundRests && (8 * gap) % quarter != 0)) continue;
             gap = std::min<std::int64_t>(gap, longest);
             if (gap < shortest) continue;
             store(0, int(gap), 0);
@@ -334,6 +380,26 @@ bool BuildRecordsFromImport(MfcMidiFile& m) {
     }
     m.lastIndex = std::min(m.lastIndex, MfcMidiFile::kMaxRecords - 1);
     return cut;
+}
+
+namespace {
+constexpr std::pair<ChordRule, std::string_view> kChordRuleNames[] = {
+    {ChordRule::kHighest, "highest"},
+    {ChordRule::kLowest, "lowest"},
+    {ChordRule::kLatest, "latest"},
+};
+} // namespace
+
+std::optional<ChordRule> ParseChordRule(std::string_view text) {
+    for (const auto& [rule, name] : kChordRuleNames)
+        if (name == text) return rule;
+    return std::nullopt;
+}
+
+std::string_view ChordRuleName(ChordRule rule) {
+    for (const auto& [known, name] : kChordRuleNames)
+        if (known == rule) return name;
+    return {};
 }
 
 bool IsDamage(int error) {

@@ -10,15 +10,22 @@
 // is a whole number of thirty-seconds becomes a rest. The last track with
 // more than 20 events on the channel gives the melody.
 //
+// A part of the file (one track's notes on one channel, see MidiTracks.h) can
+// be chosen instead: builds then take that track alone, whatever its event
+// count, with a chord rule of its own, and a gap after a note-off becomes a
+// rest of the nearest whole number of thirty-seconds.
+//
 // RebuildFromSource is the one way a melody is made again from where it came
 // from: the import, the document's words, or its own records.
 
+#include "formats/MidiTracks.h"
 #include "platform/files/ReadFile.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +44,30 @@ constexpr int kMinTrackEvents = 20;
 constexpr int kRangeSteps = 526;
 // currentChannel when no channel is usable.
 constexpr int kNoChannel = 17;
+
+// Which of near-simultaneous notes (less than 5 ticks apart) a build keeps:
+// the highest (the import's own rule), the lowest, or the one that comes last.
+enum class ChordRule { kHighest, kLowest, kLatest };
+// "highest", "lowest", "latest"; nullopt for any other text.
+std::optional<ChordRule> ParseChordRule(std::string_view text);
+std::string_view ChordRuleName(ChordRule rule);
+
+// One part of the file to import alone.
+struct PartChoice {
+    int track = 1;   // 1.. (the first track chunk is 1)
+    int channel = 1; // 1..16
+    ChordRule chord = ChordRule::kHighest;
+    friend bool operator==(const PartChoice&, const PartChoice&) = default;
+};
+
+// How BuildRecordsFromImport turns the collected events into records.
+struct BuildRules {
+    ChordRule chord = ChordRule::kHighest;
+    // false: a gap after a note-off is a rest only when it is a whole number
+    // of thirty-seconds; true: every gap becomes a rest of the nearest whole
+    // number of thirty-seconds (none when that is 0).
+    bool roundRests = false;
+};
 
 // One MIDI file being imported, and the choices made on it. Not thread-safe;
 // the editor keeps one on its user-interface thread. Copies are cheap: they
@@ -84,6 +115,14 @@ public:
     // The first channel (1..16) with a usable count, or kNoChannel.
     int FirstUsableChannel() const;
 
+    // The file's parts, read at Open with the suggested melody marked.
+    const TrackTable& Tracks() const { return tracks_; }
+
+    // The part builds take from now on, or nullopt for the channel import
+    // (melody.currentChannel, every track). Open, Clear and ForgetFile forget it.
+    void ChoosePart(std::optional<PartChoice> part) { part_ = part; }
+    const std::optional<PartChoice>& ChosenPart() const { return part_; }
+
     // The import range, in 526ths of the channel's events (0..526, clamped to
     // the events when a melody is built).
     int RangeStart() const { return rangeStart_; }
@@ -98,8 +137,14 @@ public:
     int Import(MfcMidiFile& melody);
     // Builds the melody of melody.currentChannel over the range from the
     // bytes held, replacing records, notes, words and layout; fromMidi := 1.
-    // Returns Error().
+    // With a part chosen, builds that part and sets currentChannel to its
+    // channel. Returns Error().
     int Build(MfcMidiFile& melody);
+    // Import MIDI of one part: as Import, with the part chosen first.
+    int ImportPart(MfcMidiFile& melody, const PartChoice& part);
+    // Builds a part over the range without choosing it (to listen to it):
+    // melody.currentChannel := its channel. Returns Error().
+    int BuildPartInto(MfcMidiFile& melody, const PartChoice& part) const;
     // The speed choice: selection 0 is "x0.5", 1 is "x1". Halves or doubles
     // ticksPerQuarter once per change, then rebuilds the notes, words and
     // layout; does nothing unless the melody came from a MIDI file. Returns
@@ -117,9 +162,12 @@ private:
     int rangeStart_ = 0;
     int rangeEnd_ = kRangeSteps;
     int appliedSpeed_ = 1;
+    TrackTable tracks_;
+    std::optional<PartChoice> part_;
 
     int Count();
     const std::string& Bytes() const;
+    void SetRangeOf(MfcMidiFile& melody) const;
 };
 
 // Open and Import in one: Import MIDI without its window. Returns the
@@ -141,7 +189,7 @@ int ApplyImportSpeed(MfcMidiFile& melody, int appliedSpeed, int selection);
 // Turns the collected importEvents into records (exposed for the tests).
 // Returns true when the notes did not all fit in kMaxRecords records: the
 // melody then holds the first of them.
-bool BuildRecordsFromImport(MfcMidiFile& melody);
+bool BuildRecordsFromImport(MfcMidiFile& melody, BuildRules rules = {});
 
 // Whether a reader's error number means the file is damaged (as opposed to
 // unreadable, too large, no MIDI file at all, or read whole).

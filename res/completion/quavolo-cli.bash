@@ -47,6 +47,13 @@ _quavolo_cli() {
         COMPREPLY=($(compgen -W "0.5 1" -- "$cur"))
         return
         ;;
+    --chord)
+        COMPREPLY=($(compgen -W "highest lowest latest" -- "$cur"))
+        return
+        ;;
+    --track)
+        return
+        ;;
     --dialect)
         COMPREPLY=($(compgen -W "quavolo standard" -- "$cur"))
         return
@@ -76,7 +83,7 @@ _quavolo_cli() {
     if [[ $cur == -* ]]; then
         local options
         options=$(grep -o -- ' \[*-[-a-z]*' <<<" $synopsis" | tr -d ' [')
-        [[ $synopsis == INPUT* ]] && options+=$'\n--channel\n--speed\n--index'
+        [[ $synopsis == INPUT* ]] && options+=$'\n--channel\n--speed\n--index\n--track\n--chord'
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi

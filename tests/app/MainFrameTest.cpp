@@ -195,9 +195,11 @@ void MainFrameTest::startsWithTheEditorAndTheMainMenu() {
                           "low down an octave", "Default octave", "Change the cursor note (0 is a rest)\t0..7",
                           "Previous note\tLeft", "Next note, or room for a new one\tRight"}));
     const QMenu* channels = frame().menuBar()->actions()[2]->menu();
-    QCOMPARE(channels->actions().size(), 16);
+    QCOMPARE(channels->actions().size(), 18);
     QCOMPARE(channels->actions().first()->text(), QStringLiteral("Channel 1"));
-    QCOMPARE(channels->actions().last()->text(), QStringLiteral("Channel 16"));
+    QCOMPARE(channels->actions()[15]->text(), QStringLiteral("Channel 16"));
+    QVERIFY(channels->actions()[16]->isSeparator());
+    QCOMPARE(channels->actions().last()->text(), QStringLiteral("Tracks…"));
     const QMenu* exportMenu = frame().menuBar()->actions()[3]->menu();
     QCOMPARE(test::MenuTexts(exportMenu),
              QStringList({"Mobile phone style", "Export key-press sequence", "Export RTTTL", "Audio ring tone…"}));

@@ -24,6 +24,13 @@ struct Ev {
     std::vector<int> bytes;
 };
 
+// A track-name meta event at delta 0.
+inline Ev TrackName(const std::string& name) {
+    std::vector<int> bytes = {0xFF, 0x03, int(name.size())};
+    for (const char c : name) bytes.push_back(static_cast<unsigned char>(c));
+    return {0, bytes};
+}
+
 // A track chunk holding the events, closed by an end-of-track event.
 inline std::string Track(const std::vector<Ev>& events) {
     std::string body;

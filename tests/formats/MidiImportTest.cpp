@@ -31,13 +31,14 @@ Records RecordsOf(const MfcMidiFile& m) {
 }
 
 // Builds records from collected events (time, key, velocity, kind).
-Records Build(std::vector<ImportEvent> events, bool sawNoteOff, int ticksPerQuarter = 120) {
+Records Build(std::vector<ImportEvent> events, bool sawNoteOff, int ticksPerQuarter = 120,
+              formats::BuildRules rules = {}) {
     auto m = std::make_unique<MfcMidiFile>();
     m->ticksPerQuarter = ticksPerQuarter;
     m->sawNoteOff = sawNoteOff;
     for (std::size_t i = 0; i < events.size(); ++i) m->importEvents[i] = events[i];
     m->importCount = int(events.size());
-    formats::BuildRecordsFromImport(*m);
+    formats::BuildRecordsFromImport(*m, rules);
     return RecordsOf(*m);
 }
 
@@ -95,6 +96,55 @@ TEST(MidiImportBuild, GapsOfWholeThirtySecondsAreRests) {
         std::vector<ImportEvent> e = {On(0, 60), Off(120, 60)};
         Close(e, 120 + c.gap);
         const Records r = Build(e, true);
+        EXPECT_EQ(Records(r.begin(), r.begin() + 2), c.firstTwo);
+    }
+}
+
+TEST(MidiImportBuild, TheChordRuleChoosesTheNoteKept) {
+    using formats::ChordRule;
+    struct Case {
+        ChordRule rule;
+        std::pair<int, int> first;
+    };
+    // 67, 60 and 64 struck within 4 ticks.
+    const Case cases[] = {
+        {ChordRule::kHighest, {67, 120}},
+        {ChordRule::kLowest, {60, 118}}, // 60 keeps its own start
+        {ChordRule::kLatest, {64, 116}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formats::ChordRuleName(c.rule));
+        std::vector<ImportEvent> e = {On(0, 67), On(2, 60), On(4, 64), Off(120, 60), Off(120, 64), Off(120, 67)};
+        Close(e, 120);
+        const Records r = Build(e, true, 120, {c.rule, false});
+        ASSERT_GE(r.size(), 2u);
+        EXPECT_EQ(r[0], c.first);
+        EXPECT_EQ(r[1].first, 70) << "one note of the three";
+    }
+}
+
+TEST(MidiImportBuild, RoundedGapsAreRestsOfTheNearestThirtySecond) {
+    struct Case {
+        int quarter;
+        int gap;
+        Records firstTwo;
+    };
+    const Case cases[] = {
+        {120, 60, {{60, 180}, {-1, 60}}},  // whole thirty-seconds stay as they are
+        {120, 50, {{60, 170}, {-1, 45}}},  // 3.33 thirty-seconds
+        {120, 53, {{60, 173}, {-1, 60}}},  // 3.53
+        {120, 7, {{60, 127}, {70, 120}}},  // 0.47: no rest
+        {120, 8, {{60, 128}, {-1, 15}}},   // 0.53
+        {120, 1000, {{60, 480}, {-1, 480}}}, // at most four quarters
+        {480, 30, {{60, 510}, {-1, 60}}},  // half a thirty-second goes up
+        {480, 29, {{60, 509}, {70, 120}}},
+        {100, 13, {{60, 113}, {-1, 12}}},  // a thirty-second of 12.5 ticks
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.quarter) + " " + std::to_string(c.gap));
+        std::vector<ImportEvent> e = {On(0, 60), Off(c.quarter, 60)};
+        Close(e, c.quarter + c.gap);
+        const Records r = Build(e, true, c.quarter, {formats::ChordRule::kHighest, true});
         EXPECT_EQ(Records(r.begin(), r.begin() + 2), c.firstTwo);
     }
 }
@@ -318,6 +368,66 @@ TEST_F(MidiImportFile, BuildsFromMemoryAfterTheFileIsGone) {
     EXPECT_EQ(import.Build(*m), 0);
     EXPECT_EQ(m->events[0].key(), 72 + 15 % 12) << "the second half starts at the 16th note";
     EXPECT_LT(m->lastIndex, wholeLast);
+}
+
+// count notes of length ticks on channel 1, one every step ticks, keys rising from firstKey.
+std::vector<Ev> Spaced(int count, int firstKey, std::uint32_t length, std::uint32_t step) {
+    std::vector<Ev> events;
+    for (int i = 0; i < count; ++i) {
+        events.push_back({i == 0 ? 0 : step - length, {0x90, firstKey + i, 100}});
+        events.push_back({length, {0x80, firstKey + i, 0}});
+    }
+    return events;
+}
+
+// A chosen part is its own track alone, however short, and rounds its gaps
+// into rests; the channel import of the same file keeps its own rule.
+TEST_F(MidiImportFile, AChosenPartRoundsRestsWhileTheChannelImportKeepsItsRule) {
+    // Notes of 100 ticks, one every 120: gaps of 20 ticks, 1.33 thirty-seconds.
+    const std::string path =
+        Write("parts.mid", MidiFile(1, 120, {Track(Spaced(5, 72, 100, 120)), Track(Spaced(11, 48, 100, 120))}));
+    formats::MidiImport import;
+    ASSERT_EQ(import.Open(path), 0);
+
+    ASSERT_EQ(import.Import(*m), 0);
+    EXPECT_EQ(RecordsOf(*m), (Records{{48, 120}, {49, 120}, {50, 120}, {51, 120}, {52, 120}, {53, 120}, {54, 120},
+                                      {55, 120}, {56, 120}, {57, 120}, {58, 100}}))
+        << "the last track with more than 20 events, no rests";
+
+    ASSERT_EQ(import.ImportPart(*m, {2, 1, formats::ChordRule::kHighest}), 0);
+    Records rested;
+    for (int key = 48; key < 57; ++key) rested.insert(rested.end(), {{key, 120}, {-1, 15}});
+    rested.insert(rested.end(), {{57, 120}, {58, 100}});
+    EXPECT_EQ(RecordsOf(*m), rested);
+    EXPECT_EQ(m->currentChannel, 1);
+
+    ASSERT_EQ(import.ImportPart(*m, {1, 1, formats::ChordRule::kHighest}), 0);
+    const Records first = {{72, 120}, {-1, 15}, {73, 120}, {-1, 15}, {74, 120}, {-1, 15}, {75, 120}, {76, 100}};
+    EXPECT_EQ(RecordsOf(*m), first) << "10 events are enough for a chosen part";
+    EXPECT_FALSE(m->glyphs.IsEmpty());
+
+    EXPECT_EQ(import.Build(*m), 0);
+    EXPECT_EQ(RecordsOf(*m), first) << "a build keeps the part chosen";
+    import.ChoosePart(std::nullopt);
+    EXPECT_EQ(import.Build(*m), 0);
+    EXPECT_EQ(RecordsOf(*m)[0], (std::pair{48, 120})) << "and without it builds the channel again";
+}
+
+TEST_F(MidiImportFile, ListeningToAPartChoosesNothing) {
+    const std::string path = Write("listen.mid", MidiFile(1, 120, {Track(Notes(1, 15, 120, 72)), Track(Notes(2, 15, 120, 48))}));
+    formats::MidiImport import;
+    ASSERT_EQ(import.Open(path), 0);
+    EXPECT_EQ(import.Tracks().parts.size(), 2u);
+    EXPECT_EQ(import.BuildPartInto(*m, {2, 2, formats::ChordRule::kHighest}), 0);
+    EXPECT_EQ(m->currentChannel, 2);
+    EXPECT_EQ(m->events[0].key(), 48);
+    EXPECT_FALSE(import.ChosenPart().has_value());
+}
+
+TEST(MidiImportChordRules, NamesReadBack) {
+    for (const auto rule : {formats::ChordRule::kHighest, formats::ChordRule::kLowest, formats::ChordRule::kLatest})
+        EXPECT_EQ(formats::ParseChordRule(formats::ChordRuleName(rule)), rule);
+    EXPECT_EQ(formats::ParseChordRule("Highest"), std::nullopt);
 }
 
 } // namespace

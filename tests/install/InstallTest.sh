@@ -84,8 +84,10 @@ complete_line() { # words of the command line; the last is being completed
 }
 [ "$(complete_line quavolo-cli '')" = "$(printf '%s\n' $commands --help | sort | paste -sd ' ')" ] ||
   fail "completion of the commands: $(complete_line quavolo-cli '')"
-[ "$(complete_line quavolo-cli render song -)" = "--channel --index --mono --speed --voice -o" ] ||
+[ "$(complete_line quavolo-cli render song -)" = "--channel --chord --index --mono --speed --track --voice -o" ] ||
   fail "completion of render's options: $(complete_line quavolo-cli render song -)"
+[ "$(complete_line quavolo-cli dump song.mid --chord '')" = "highest latest lowest" ] ||
+  fail "completion of chord rules: $(complete_line quavolo-cli dump song.mid --chord '')"
 [ "$(complete_line quavolo-cli keys song --phone no)" = "nokia" ] || fail "completion of phones"
 # The voices the program names when it refuses one.
 voices=$({ "$cli" render - --voice '?' -o "$work/x.ogg" 2>&1 || true; } | sed -n 's/.* or \(.*\), not .*/\1/p' |
