@@ -319,6 +319,9 @@ bool BuildRecordsFromImport(MfcMidiFile& m, BuildRules rules) {
     m.lastIndex = 0;
     const int end = int(float(n) * m.rangeEnd - 3.0f);
     int j = 1; // where the scan for the next note-on starts, from i
+    // The last note stored, while it is the last record: where, and when it began.
+    int noteRecord = -1;
+    std::int64_t noteStart = 0;
 
     for (; i < end && m.lastIndex < MfcMidiFile::kMaxRecords; ++i) {
         const ImportEvent& current = e[std::size_t(i)];
@@ -346,6 +349,8 @@ bool BuildRecordsFromImport(MfcMidiFile& m, BuildRules rules) {
             }
             if (duration < shortest) continue; // too short; the scan keeps its place
             store(NoteOnWord(current.key), int(duration), NoteOffWord(current.key));
+            noteRecord = m.lastIndex;
+            noteStart = current.time;
             ++m.lastIndex;
             j = 1;
         } else {
@@ -356,9 +361,18 @@ bool BuildRecordsFromImport(MfcMidiFile& m, BuildRules rules) {
             // rounded to them (halves up).
             if (rules.roundRests && gap > 0) gap = (16 * gap + quarter) / (2 * quarter) * quarter / 8;
             if (gap == 0 || (!rules.roundRests && (8 * gap) % quarter != 0)) continue;
+            if (rules.roundRests && noteRecord == m.lastIndex - 1) {
+                // The note before sounds until the rest begins, so that note
+                // and rest together last until the next note, as the part
+                // plays. (The channel import's own rule adds the rest on top.)
+                const std::int64_t sounding = std::int64_t(e[std::size_t(i + 1)].time) - gap - noteStart;
+                if (sounding < shortest) continue; // no room for a rest: the note keeps it all
+                m.events[std::size_t(noteRecord)].duration = std::uint32_t(std::min<std::int64_t>(sounding, longest));
+            }
             gap = std::min<std::int64_t>(gap, longest);
             if (gap < shortest) continue;
             store(0, int(gap), 0);
+            noteRecord = -1;
             ++m.lastIndex;
         }
     }

@@ -95,12 +95,13 @@ TEST_F(CliTracks, ATrackImportsAloneWithItsChordRuleAndRests) {
         std::string options;
         std::vector<std::pair<int, int>> records;
     };
-    // Gaps of 20 ticks become rests of a thirty-second (15 ticks). Of the
-    // five chords the last goes, as the import's closing rule has it.
+    // Gaps of 20 ticks become rests of a thirty-second (15 ticks), the note
+    // before sounding until the rest: a beat each. Of the five chords the last
+    // goes, as the import's closing rule has it.
     const Case cases[] = {
-        {"--track 1", {{72, 120}, {-1, 15}, {73, 120}, {-1, 15}, {74, 120}, {-1, 15}, {75, 120}, {76, 100}}},
+        {"--track 1", {{72, 105}, {-1, 15}, {73, 105}, {-1, 15}, {74, 105}, {-1, 15}, {75, 120}, {76, 100}}},
         {"--track 1 --channel 1 --chord lowest",
-         {{72, 120}, {-1, 15}, {73, 120}, {-1, 15}, {74, 120}, {-1, 15}, {75, 120}, {76, 100}}},
+         {{72, 105}, {-1, 15}, {73, 105}, {-1, 15}, {74, 105}, {-1, 15}, {75, 120}, {76, 100}}},
         {"--track 2", {{67, 120}, {67, 120}, {67, 120}, {67, 120}}},
         {"--track 2 --chord highest", {{67, 120}, {67, 120}, {67, 120}, {67, 120}}},
         {"--track 2 --chord lowest", {{60, 120}, {60, 120}, {60, 120}, {60, 120}}},

@@ -127,18 +127,18 @@ TEST(MidiImportBuild, RoundedGapsAreRestsOfTheNearestThirtySecond) {
     struct Case {
         int quarter;
         int gap;
-        Records firstTwo;
+        Records firstTwo; // the note sounds until the rest: together they last until the next note
     };
     const Case cases[] = {
-        {120, 60, {{60, 180}, {-1, 60}}},  // whole thirty-seconds stay as they are
-        {120, 50, {{60, 170}, {-1, 45}}},  // 3.33 thirty-seconds
-        {120, 53, {{60, 173}, {-1, 60}}},  // 3.53
-        {120, 7, {{60, 127}, {70, 120}}},  // 0.47: no rest
-        {120, 8, {{60, 128}, {-1, 15}}},   // 0.53
-        {120, 1000, {{60, 480}, {-1, 480}}}, // at most four quarters
-        {480, 30, {{60, 510}, {-1, 60}}},  // half a thirty-second goes up
+        {120, 60, {{60, 120}, {-1, 60}}},    // whole thirty-seconds stay as they are
+        {120, 50, {{60, 125}, {-1, 45}}},    // 3.33 thirty-seconds
+        {120, 53, {{60, 113}, {-1, 60}}},    // 3.53
+        {120, 7, {{60, 127}, {70, 120}}},    // 0.47: no rest
+        {120, 8, {{60, 113}, {-1, 15}}},     // 0.53
+        {120, 1000, {{60, 115}, {-1, 480}}}, // the rest at most four quarters
+        {480, 30, {{60, 450}, {-1, 60}}},    // half a thirty-second goes up
         {480, 29, {{60, 509}, {70, 120}}},
-        {100, 13, {{60, 113}, {-1, 12}}},  // a thirty-second of 12.5 ticks
+        {100, 13, {{60, 101}, {-1, 12}}},    // a thirty-second of 12.5 ticks
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.quarter) + " " + std::to_string(c.gap));
@@ -396,13 +396,13 @@ TEST_F(MidiImportFile, AChosenPartRoundsRestsWhileTheChannelImportKeepsItsRule) 
 
     ASSERT_EQ(import.ImportPart(*m, {2, 1, formats::ChordRule::kHighest}), 0);
     Records rested;
-    for (int key = 48; key < 57; ++key) rested.insert(rested.end(), {{key, 120}, {-1, 15}});
+    for (int key = 48; key < 57; ++key) rested.insert(rested.end(), {{key, 105}, {-1, 15}}); // a beat each
     rested.insert(rested.end(), {{57, 120}, {58, 100}});
     EXPECT_EQ(RecordsOf(*m), rested);
     EXPECT_EQ(m->currentChannel, 1);
 
     ASSERT_EQ(import.ImportPart(*m, {1, 1, formats::ChordRule::kHighest}), 0);
-    const Records first = {{72, 120}, {-1, 15}, {73, 120}, {-1, 15}, {74, 120}, {-1, 15}, {75, 120}, {76, 100}};
+    const Records first = {{72, 105}, {-1, 15}, {73, 105}, {-1, 15}, {74, 105}, {-1, 15}, {75, 120}, {76, 100}};
     EXPECT_EQ(RecordsOf(*m), first) << "10 events are enough for a chosen part";
     EXPECT_FALSE(m->glyphs.IsEmpty());
 
