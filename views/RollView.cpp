@@ -52,7 +52,7 @@ gdi::LogFont DigitFont() {
 } // namespace
 
 RollView::RollView(MfcMidiFile& melody, QWidget* parent)
-    : QAbstractScrollArea(parent), melody_(melody), currentDuration_(melody.ticksPerQuarter), cursorRect_(kHomeRect) {
+    : QAbstractScrollArea(parent), melody_(melody), editor_(melody), cursorRect_(kHomeRect) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -124,7 +124,6 @@ void RollView::drawNotation() {
 }
 
 void RollView::highlight(char c, int x, int y) {
-    cursorGlyph_ = c;
     if (surface_.isNull()) return;
     QPainter painter(&surface_);
     qt::QtDeviceContext dc(painter);
@@ -350,43 +349,31 @@ bool RollView::reload(bool newMelody) {
 
 void RollView::showRestored(int cursorNumber) {
     redraw(false);
-    if (cursorNumber <= 1 || positionGlyph(cursorNumber) == '9') return;
+    if (cursorNumber <= 1 || editor_.positionGlyph(cursorNumber) == '9') return;
+    editor_.showRestored(cursorNumber);
     drawNotation();
-    cursorNumber_ = cursorNumber;
     placeCursor();
     invalidateAll();
 }
 
 bool RollView::redraw(bool newMelody) {
     const QRect cleared(0, 0, surfaceSize().width(), std::max(kClearHeight, surfaceSize().height()));
+    fillSurface(cleared);
     if (newMelody) {
-        fillSurface(cleared);
         if (!surface_.isNull()) {
             QPainter painter(&surface_);
             painter.fillRect(kCaretRect, qt::ToQColor(kHighlight));
         }
-        cursorRect_ = kHomeRect;
-        melody_.Reset();
-        cursorGlyph_ = ' ';
+        editor_.showNew();
     } else {
-        fillSurface(cleared);
         drawNotation();
-        if (melody_.glyphs.IsEmpty()) {
+        if (!editor_.showRebuilt()) {
             ShowMessage("Unable to read this channel!", "Warning!", MessageIcon::Warning);
             return false;
         }
-        char first = ' ';
-        for (const AdvNote& g : melody_.glyphs) {
-            if (g.glyph == ' ' || (g.glyph >= '0' && g.glyph <= '7')) {
-                first = g.glyph;
-                break;
-            }
-        }
-        cursorRect_ = kHomeRect;
-        const QPoint at = GlyphOf(kHomeRect);
-        highlight(first, at.x(), at.y());
+        drawCursorCell();
     }
-    cursorNumber_ = 1;
+    cursorRect_ = kHomeRect;
     invalidateAll();
     followShown_ = false;
     scrollTo(0);
@@ -394,7 +381,7 @@ bool RollView::redraw(bool newMelody) {
 }
 
 void RollView::pianoKeyDown() {
-    if (!isPlaying()) pianoSelect();
+    if (!isPlaying()) showSelection(editor_.pianoKeyDown());
     emit pianoKeyDownTaken();
 }
 
@@ -402,7 +389,7 @@ void RollView::pianoNote(std::uintptr_t key, std::intptr_t valueCode) {
     // Key values are small; anything past int's range is no key at all.
     const int k = key > std::uintptr_t(INT32_MAX) ? INT32_MAX : int(key);
     const int code = valueCode < INT32_MIN || valueCode > INT32_MAX ? 0 : int(valueCode);
-    setNoteFromPiano(k, code);
+    pianoEntry(k, code);
     emit pianoNoteTaken(key, valueCode);
 }
 

@@ -16,6 +16,7 @@
 // document positions minus the scroll position. Everything runs on the
 // user-interface thread.
 
+#include "model/NoteEditor.h"
 #include "platform/messages/MessageTarget.h"
 
 #include <QAbstractScrollArea>
@@ -85,9 +86,9 @@ public:
     // not inverted) and the cursor.
     const QImage& surface() const { return surface_; }
     // 1-based number of the note under the cursor.
-    int cursorNumber() const { return cursorNumber_; }
+    int cursorNumber() const { return editor_.cursor(); }
     // Ticks a note receives when a digit is typed on the blank placeholder.
-    int currentDuration() const { return currentDuration_; }
+    int currentDuration() const { return editor_.currentDuration(); }
     // The cursor note's hit box, in client coordinates.
     QRect cursorRect() const;
     // The playback focus rectangle in client coordinates; null while none is shown.
@@ -125,7 +126,7 @@ private:
     void growSurfaceFor(int notationBottom);
     void fillSurface(const QRect& area);
     void drawNotation();
-    // Writes c at (x, y) on the highlight background; cursorGlyph := c.
+    // Writes c at (x, y) on the highlight background.
     void highlight(char c, int x, int y);
     void drawRowFramesAndButtons();
     void drawFocusRect(QPainter& painter, const QRect& clientRect);
@@ -149,38 +150,39 @@ private:
     // Invalidates all when the view was scrolled since (clearing the flag), else the cursor.
     void invalidateCursorOrAll();
 
-    // --- Editing -------------------------------------------------------------
+    // --- Editing (the logic is the NoteEditor's) -----------------------------
     // Holds one editing operation: begin and end callbacks around it.
     class EditStep;
     void leftClick(const QPoint& clientPoint);
     void deleteRow(int row);
     // Selects the note under the client point, the blank placeholder, or a new
-    // placeholder; false when none could be selected (the melody is full).
+    // placeholder (beeps when the melody is full).
     void selectForMenu(const QPoint& clientPoint);
-    bool appendPlaceholder(int duration);
-    bool canGrow() const;
-    // Runs a note command, then tells the main window unless it stopped early.
-    void runNoteCommand(int id);
-    // Returns false when the command stopped early (no notification).
-    bool noteCommand(int id);
+    void showSelection(const EditResult& result);
+    void pianoEntry(int key, int valueCode);
+    // Runs a note command (a digit typed on the keyboard when typed), then
+    // tells the main window unless it stopped early.
+    void runNoteCommand(int id, bool typed = false);
+    EditResult noteCommand(int id, bool typed);
     void valueCommand(int id);
+    // Marks the document modified and tells the main window, as the result says.
+    void report(const EditResult& result);
+    // Highlights the cursor cell on the surface (when it is shown).
+    void drawCursorCell();
+    // Shows the cursor cell where the layout put it, scrolled into view.
     void placeCursor();
-    void setCursorOn(int number);
     void keyLeft();
     void keyRight();
     void keyUp();
     void keyDown();
-    void pianoSelect();
-    void setNoteFromPiano(int key, int valueCode);
     bool redraw(bool newMelody);
     std::intptr_t drawPlaybackFocus(std::intptr_t number);
     void notifyMainWindow();
     void showMenu(const QPoint& globalPos);
     bool isPlaying() const;
-    // 1-based note number -> its positions glyph ('9' when out of range).
-    char positionGlyph(int number) const;
 
     MfcMidiFile& melody_;
+    NoteEditor editor_;
     MessageTarget* mainWindow_ = nullptr;
     std::function<void()> setModified_;
     std::function<void()> beginEdit_;
@@ -189,9 +191,6 @@ private:
     QImage buttonInverted_; // the row button as the surface holds it
     std::unique_ptr<QMenu> menu_;
 
-    int cursorNumber_ = 1;
-    char cursorGlyph_ = ' ';
-    int currentDuration_ = 120;
     QRect cursorRect_;       // document coordinates
     int keyScroll_ = 0;
     QPoint followPoint_;     // document position of the followed glyph
