@@ -63,5 +63,6 @@ constexpr int kStop = 32949;
 
 // Commands of our own, numbered clear of the ones above.
 constexpr int kExportAudio = 32960; // Export › Audio ring tone…
+constexpr int kAutoAdvance = 32961; // Setting › Move to the next note after typing
 
 } // namespace qv::cmd

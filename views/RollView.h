@@ -53,6 +53,11 @@ public:
         endEdit_ = std::move(end);
     }
 
+    // Whether a digit typed on the keyboard moves the cursor on, as Right
+    // does; off at first.
+    bool autoAdvance() const { return editor_.autoAdvance(); }
+    void setAutoAdvance(bool on) { editor_.setAutoAdvance(on); }
+
     // Note commands (32796..32817). Returns true when the id is one of them.
     bool onCommand(int id);
 

@@ -373,6 +373,59 @@ TEST(NoteEditor, ShowingAMelody) {
     EXPECT_FALSE(e.editor.cell().shown);
 }
 
+TEST(NoteEditor, AutoAdvanceMovesOnAfterATypedDigit) {
+    struct Case {
+        const char* what;
+        bool on;
+        const char* before; // typed with auto-advance off
+        const char* typed;
+        const char* degrees;
+        int cursor;
+    };
+    const Case cases[] = {
+        {"off: each digit replaces the last", false, "", "531", "1", 1},
+        {"on: a run of digits is a tune", true, "", "531", "531_", 4},
+        {"on: in the middle, onto the next note", true, "1R2R3LL", "7", "723", 2},
+        {"on: a rest moves on too", true, "", "0", "0_", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Editing e;
+        e.press(c.before);
+        e.editor.setAutoAdvance(c.on);
+        EditResult r;
+        for (const char* k = c.typed; *k; ++k) {
+            r = e.run(*k);
+            EXPECT_EQ(r.notify, 1);
+        }
+        EXPECT_EQ(e.degrees(), c.degrees);
+        EXPECT_EQ(e.editor.cursor(), c.cursor);
+        EXPECT_EQ(r.cursorTo, c.cursor);
+    }
+}
+
+TEST(NoteEditor, AutoAdvanceLeavesMenuDigitsAndThePianoAlone) {
+    Editing e;
+    e.editor.setAutoAdvance(true);
+    e.editor.digit(5);
+    e.editor.pianoNote(52, 3);
+    EXPECT_EQ(e.degrees(), "4");
+    EXPECT_EQ(e.editor.cursor(), 1);
+}
+
+TEST(NoteEditor, AutoAdvanceAtTheEndOfAFullMelodyBeepsAfterTheDigit) {
+    Editing e;
+    e.loadQuarters(MfcMidiFile::kMaxRecords);
+    const MfcMidiFile::NPos last = e.melody->positions.back();
+    e.editor.clickNote(last.x, last.y);
+    e.editor.setAutoAdvance(true);
+    const EditResult r = e.editor.typeDigit(5);
+    EXPECT_EQ(e.melody->notes.GetAt(MfcMidiFile::kMaxRecords - 1).degree, 5);
+    EXPECT_EQ(r.notify, 1);
+    EXPECT_TRUE(r.beep);
+    EXPECT_EQ(e.editor.cursor(), MfcMidiFile::kMaxRecords);
+}
+
 // The view redraws only from layoutFrom on: every operation must name a note
 // at or before the first whose glyphs changed, and 0 only when none did.
 TEST(NoteEditor, LayoutFromCoversEveryChangedGlyph) {
