@@ -55,18 +55,17 @@ void RollView::report(const EditResult& result) {
     for (int i = 0; i < result.notify; ++i) notifyMainWindow();
 }
 
-void RollView::drawCursorCell() {
-    const CursorCell& cell = editor_.cell();
-    if (cell.shown) highlight(cell.glyph, cell.x, cell.y);
+void RollView::forgetScroll() {
+    if (!repaintAll_) return;
+    repaintAll_ = false;
+    invalidateAll();
 }
 
 void RollView::placeCursor() {
     const CursorCell& cell = editor_.cell();
     if (!cell.shown) return;
-    drawCursorCell();
     scrollIntoView(cell.y);
     cursorRect_ = HitBox(cell.x, cell.y);
-    invalidateCursor();
 }
 
 // --- Mouse -----------------------------------------------------------------------
@@ -78,26 +77,22 @@ void RollView::leftClick(const QPoint& clientPoint) {
         return;
     }
     const QPoint point = clientPoint + QPoint(0, scrollY());
-    editor_.clickNote(point.x(), point.y());
+    const EditResult result = editor_.clickNote(point.x(), point.y());
     const CursorCell& cell = editor_.cell();
     if (cell.shown && HitBox(cell.x, cell.y).contains(point)) {
-        drawNotation();
-        invalidateCursorOrAll();
+        forgetScroll();
         cursorRect_ = HitBox(cell.x, cell.y);
-        drawCursorCell();
     }
-    invalidateCursor();
+    showChanges(result.layoutFrom);
 }
 
 void RollView::deleteRow(int row) {
     const EditStep step(*this);
     const int top = scrollY();
     const EditResult result = editor_.deleteRow(row);
-    fillSurface(QRect(0, 0, surfaceSize().width(), std::max(kClearHeight, surfaceSize().height())));
-    drawNotation();
-    invalidateAll();
     scrollTo(top - kRowStep);
     cursorRect_ = kHomeRect;
+    showChanges(result.layoutFrom);
     report(result);
 }
 
@@ -106,20 +101,11 @@ void RollView::selectForMenu(const QPoint& clientPoint) {
 }
 
 void RollView::showSelection(const EditResult& result) {
-    drawNotation();
-    invalidateCursorOrAll();
-    if (result.beep) {
-        // The melody is full: the cursor stays where it was.
-        QApplication::beep();
-        placeCursor();
-        return;
-    }
-    const CursorCell& cell = editor_.cell();
-    cursorRect_ = HitBox(cell.x, cell.y);
-    drawCursorCell();
-    scrollIntoView(cell.y);
-    if (result.layoutFrom == 0) invalidateCursor();
-    else invalidateAll();
+    forgetScroll();
+    // Full: the cursor stays where it was.
+    if (result.beep) QApplication::beep();
+    placeCursor();
+    showChanges(result.layoutFrom);
 }
 
 // --- Commands --------------------------------------------------------------------
@@ -155,9 +141,7 @@ void RollView::runNoteCommand(int id, bool typed) {
 }
 
 EditResult RollView::noteCommand(int id, bool typed) {
-    const int heightBefore = melody_.notationHeight;
     const int notesBefore = melody_.notes.GetCount();
-    const CursorCell cellBefore = editor_.cell();
     EditResult result;
     if (id >= cmd::kDegree0 && id <= cmd::kDegree7) {
         const int degree = id - cmd::kDegree0;
@@ -172,28 +156,11 @@ EditResult RollView::noteCommand(int id, bool typed) {
         result = editor_.deleteNote();
     }
     if (result.beep) QApplication::beep();
-    if (result.notify == 0) return result; // stopped early: nothing to show
-
-    if (id == cmd::kInsertNote || melody_.notes.GetCount() < notesBefore) {
-        const int height = id == cmd::kInsertNote ? heightBefore + 60 : melody_.notationHeight + 120;
-        fillSurface(QRect(0, 0, surfaceSize().width(), height));
-        drawNotation();
-        invalidateAll();
+    // A note inserted or deleted, or the cursor moved on: the cursor is
+    // scrolled into view where it now stands.
+    if (result.notify != 0 && (melody_.notes.GetCount() != notesBefore || result.cursorTo != result.cursorFrom))
         placeCursor();
-        return result;
-    }
-    // The old sharp and the cell go; the notation is drawn again, the cursor
-    // cell highlighted.
-    if (id == cmd::kFlat) fillSurface(QRect(cellBefore.x + 5, cellBefore.y - 15, 20, 30));
-    fillSurface(QRect(cellBefore.x, cellBefore.y - 10, 30, 40));
-    drawNotation();
-    drawCursorCell();
-    const CursorCell& cell = editor_.cell();
-    if (result.cursorTo != result.cursorFrom) {
-        scrollIntoView(cell.y);
-        cursorRect_ = HitBox(cell.x, cell.y);
-    }
-    invalidateAll();
+    showChanges(result.layoutFrom);
     return result;
 }
 
@@ -204,12 +171,7 @@ void RollView::valueCommand(int id) {
     else if (id == cmd::kOctaveDown) result = editor_.octave(-1);
     else if (id == cmd::kOctaveDefault) result = editor_.octave(0);
     else result = editor_.noteValue(LengthOfCommand(id));
-    if (result.layoutFrom == 0) return; // no time base, or no cursor note
-
-    fillSurface(QRect(0, scrollY(), surfaceSize().width(), surfaceSize().height()));
-    drawNotation();
-    drawCursorCell();
-    invalidateAll();
+    showChanges(result.layoutFrom);
     report(result);
 }
 
@@ -243,16 +205,13 @@ void RollView::keyPressEvent(QKeyEvent* event) {
 
 void RollView::keyLeft() {
     const EditResult result = editor_.left();
-    if (result.cursorFrom != 1) {
-        drawNotation();
-        invalidateCursorOrAll();
+    if (result.cursorFrom != 1) forgetScroll();
+    if (editor_.positionGlyph(editor_.cursor()) != '9') {
+        const CursorCell& cell = editor_.cell();
+        if (clientHeight() < melody_.notationHeight + kScrollBelowNotation) scrollTo(cell.y - kLeftScrollMargin);
+        cursorRect_ = HitBox(cell.x, cell.y);
     }
-    if (editor_.positionGlyph(editor_.cursor()) == '9') return;
-    const CursorCell& cell = editor_.cell();
-    if (clientHeight() < melody_.notationHeight + kScrollBelowNotation) scrollTo(cell.y - kLeftScrollMargin);
-    cursorRect_ = HitBox(cell.x, cell.y);
-    drawCursorCell();
-    invalidateCursor();
+    showChanges(result.layoutFrom);
 }
 
 void RollView::keyRight() {
@@ -260,18 +219,11 @@ void RollView::keyRight() {
     const EditResult result = editor_.right();
     if (result.beep) {
         QApplication::beep();
-        return;
+    } else {
+        if (!onPlaceholder) forgetScroll();
+        placeCursor();
     }
-    if (!onPlaceholder) {
-        drawNotation();
-        invalidateCursorOrAll();
-    }
-    if (editor_.positionGlyph(editor_.cursor()) == '9') return;
-    const CursorCell& cell = editor_.cell();
-    drawCursorCell();
-    scrollIntoView(cell.y);
-    cursorRect_ = HitBox(cell.x, cell.y);
-    invalidateAll();
+    showChanges(result.layoutFrom);
 }
 
 void RollView::keyUp() {
@@ -286,7 +238,6 @@ void RollView::keyDown() {
 
 void RollView::pianoEntry(int key, int valueCode) {
     const EditStep step(*this);
-    const CursorCell cellBefore = editor_.cell();
     EditResult result;
     try {
         result = editor_.pianoNote(key, valueCode);
@@ -295,12 +246,7 @@ void RollView::pianoEntry(int key, int valueCode) {
         result.modified = true;
         result.notify = std::max(result.notify, 1);
     }
-    if (result.layoutFrom != 0) {
-        fillSurface(QRect(cellBefore.x, cellBefore.y - 10, 30, 40));
-        drawNotation();
-        drawCursorCell();
-        invalidateAll();
-    }
+    showChanges(result.layoutFrom);
     report(result);
 }
 
