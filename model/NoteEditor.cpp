@@ -26,9 +26,8 @@ int OctaveOfGroup(int group) {
     }
 }
 
-} // namespace
-
-EditResult operator+(EditResult a, const EditResult& b) {
+// What a, then b changed.
+EditResult Then(EditResult a, const EditResult& b) {
     a.modified = a.modified || b.modified;
     a.notify += b.notify;
     if (b.layoutFrom != 0) a.layoutFrom = a.layoutFrom == 0 ? b.layoutFrom : std::min(a.layoutFrom, b.layoutFrom);
@@ -36,6 +35,8 @@ EditResult operator+(EditResult a, const EditResult& b) {
     a.beep = a.beep || b.beep;
     return a;
 }
+
+} // namespace
 
 NoteEditor::NoteEditor(MfcMidiFile& melody) : melody_(melody), currentDuration_(melody.ticksPerQuarter) {}
 
@@ -185,7 +186,7 @@ EditResult NoteEditor::deleteNote() { return noteCommand(NoteCommand::kDelete); 
 
 EditResult NoteEditor::typeDigit(int degree) {
     EditResult result = digit(degree);
-    if (autoAdvance_ && result.notify != 0) result = result + right();
+    if (autoAdvance_ && result.notify != 0) result = Then(result, right());
     return result;
 }
 
@@ -401,16 +402,16 @@ EditResult NoteEditor::pianoNote(int key, int valueCode) {
     EditResult result = begin();
     int octaveShift = kNoOctave;
     if (key < 50) {
-        result = result + digit(key % 7 + 1);
+        result = Then(result, digit(key % 7 + 1));
         octaveShift = OctaveOfGroup(key / 7);
     } else {
-        result = result + digit(kBlackKeyDegrees[(key - 49) % 5]);
-        result = result + sharp();
+        result = Then(result, digit(kBlackKeyDegrees[(key - 49) % 5]));
+        result = Then(result, sharp());
         octaveShift = OctaveOfGroup((key - 50) / 5);
     }
-    if (octaveShift != kNoOctave) result = result + octave(octaveShift);
+    if (octaveShift != kNoOctave) result = Then(result, octave(octaveShift));
     if (valueCode >= int(NoteLength::kThirtySecond) && valueCode <= int(NoteLength::kWhole))
-        result = result + noteValue(NoteLength(valueCode));
+        result = Then(result, noteValue(NoteLength(valueCode)));
     return result;
 }
 

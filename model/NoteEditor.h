@@ -11,8 +11,6 @@
 //
 // Note numbers count from 1. No Qt; the user-interface thread only.
 
-#include <cstdint>
-
 namespace qv {
 
 class MfcMidiFile;
@@ -162,8 +160,5 @@ private:
     CursorCell cell_{' ', kHomeX, kHomeY, false};
     bool autoAdvance_ = false;
 };
-
-// Merges b, which ran after a, into a.
-EditResult operator+(EditResult a, const EditResult& b);
 
 } // namespace qv
