@@ -740,6 +740,9 @@ private slots:
         QTest::newRow("Right makes a placeholder, Left takes it") << 60 << 60 << "RRLR" << false;
         QTest::newRow("a placeholder at the end, off screen") << 460 << 3 << "" << true;
         QTest::newRow("edits below the first page") << 460 << 300 << "H5RRIRD" << false;
+        // A sharp dotted eighth takes more room: the notes after it move, far
+        // below the first 4,000 pixels of the surface.
+        QTest::newRow("a sharp far down moves the notes after it") << 2000 << 1942 << "#" << false;
     }
 
     void pictureIsAsDrawnAfresh() {
