@@ -153,6 +153,7 @@ bool CMainFrame::create() {
     phoneStyle_ = LoadPhoneStyle();
     melody_.phoneStyle = phoneStyle_;
     melody_.midiDevice = StartupMidiDevice();
+    editor->setAutoAdvance(LoadAutoAdvance() != 0);
     melody_.viewWidth = viewArea()->width();
     created_ = true;
 
@@ -283,6 +284,8 @@ void CMainFrame::updateCommandUi() {
                 a->setChecked(id - cmd::kChannel1 + 1 == pressedChannel_);
             else if (id == cmd::kExportKeyPresses)
                 a->setChecked(sheetMode_);
+            else if (id == cmd::kAutoAdvance)
+                a->setChecked(editorView() && editorView()->autoAdvance());
         }
     }
     for (QAction* a : recentActions_) a->setEnabled(isCommandEnabled(a->data().toInt()));

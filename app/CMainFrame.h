@@ -184,6 +184,8 @@ private:
     void onPlay();
     void onStop();
     void onMidiDevice();
+    // Setting › Move to the next note after typing: toggled and stored.
+    void onAutoAdvance();
     // The part of Import MIDI after New and the file dialog, for a file
     // opened already (which the frame keeps from now on).
     void importMidi(formats::MidiImport&& opened);

@@ -94,6 +94,9 @@ constexpr Command kCommands[] = {
     {kStop, kStop, "Stop", "Stop", "Stop playing", H::kFrame, R::kAlways},
     {kMidiDevice, kMidiDevice, "MIDI device setting", "MIDI device setting",
      "Choose the MIDI output device the melody is played on", H::kFrame, R::kAlways},
+    {kAutoAdvance, kAutoAdvance, "Move to the next note after typing", "Move to the next note after typing",
+     "After each digit typed, move the cursor on to the next note, so a tune can be typed as a run of digits",
+     H::kFrame, R::kAlways},
 
     // Help
     {kHelp, kHelp, "help F1\tF1", "Help", "Show help", H::kApp, R::kAlways},

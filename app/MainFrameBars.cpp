@@ -92,7 +92,8 @@ QAction* CMainFrame::makeAction(int id) {
     a->setStatusTip(Text(cmd::StatusHelp(id)));
     if (const QIcon icon = art::CommandIcon(id); !icon.isNull()) a->setIcon(icon);
     const bool checkable = (id >= cmd::kFirstPhoneStyle && id <= cmd::kLastPhoneStyle) ||
-                           (id >= cmd::kChannel1 && id <= cmd::kChannel16) || id == cmd::kExportKeyPresses;
+                           (id >= cmd::kChannel1 && id <= cmd::kChannel16) || id == cmd::kExportKeyPresses ||
+                           id == cmd::kAutoAdvance;
     a->setCheckable(checkable);
     connect(a, &QAction::triggered, this, [this, id] { onCommand(id); });
     actions_[id].append(a);
@@ -177,7 +178,7 @@ QMenuBar* CMainFrame::createMenuBar(int resourceId) {
     add(exportMenu, {0, kExportKeyPresses, kExportRtttl, kExportAudio});
 
     QMenu* settings = bar->addMenu(QStringLiteral("&Setting"));
-    add(settings, {kMidiDevice});
+    add(settings, {kMidiDevice, kAutoAdvance});
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     add(help, {kHelp, 0, kAbout});

@@ -136,6 +136,9 @@ bool CMainFrame::onFrameCommand(int id) {
     case kMidiDevice:
         onMidiDevice();
         return true;
+    case kAutoAdvance:
+        onAutoAdvance();
+        return true;
     // Printing (MainFramePrinting.cpp).
     case kPrint:
     case kPrintDirect:
@@ -195,6 +198,14 @@ void CMainFrame::onExportKeyPresses() {
     }
     sheetMode_ = !sheetMode_;
     updateFrameTitle(); // the same name part: the melody is the same
+}
+
+void CMainFrame::onAutoAdvance() {
+    RollView* editor = editorView();
+    if (!editor) return;
+    editor->setAutoAdvance(!editor->autoAdvance());
+    // When the setting cannot be stored the choice still holds for this run.
+    StoreAutoAdvance(editor->autoAdvance() ? 1 : 0);
 }
 
 void CMainFrame::onPhoneStyle(int id) {

@@ -90,6 +90,10 @@ public:
     void BuildNotePositions();
     // Paints glyphs on a black background.
     void DrawNotation(gdi::DeviceContext& dc);
+    // Paints glyphs first..last - 1 (indexes into glyphs) as DrawNotation
+    // does, without the background: a view that keeps its picture draws the
+    // part that changed.
+    void DrawGlyphs(gdi::DeviceContext& dc, std::size_t first, std::size_t last);
 
     void SetNoteDuration(int index, int ticks);
     // degree 0..7; 0 makes the record a rest.
@@ -191,6 +195,7 @@ private:
     std::atomic<float> tempo_{kDefaultTempo};
 
     void AppendDigitGroup(const Note& note, int x, int y, int underlines, int number);
+    void DrawGlyphs(gdi::DeviceContext& dc, std::size_t first, std::size_t last, bool clear);
     void StartLine(int& x, int& y, int count);
 };
 

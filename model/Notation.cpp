@@ -160,6 +160,14 @@ void MfcMidiFile::BuildNotePositions() {
 }
 
 void MfcMidiFile::DrawNotation(gdi::DeviceContext& dc) {
+    DrawGlyphs(dc, 0, std::size_t(glyphs.GetCount()), true);
+}
+
+void MfcMidiFile::DrawGlyphs(gdi::DeviceContext& dc, std::size_t first, std::size_t last) {
+    DrawGlyphs(dc, first, last, false);
+}
+
+void MfcMidiFile::DrawGlyphs(gdi::DeviceContext& dc, std::size_t first, std::size_t last, bool clear) {
     const int saved = dc.SaveDC();
     gdi::LogFont smallFont;
     smallFont.height = 10;
@@ -174,8 +182,12 @@ void MfcMidiFile::DrawNotation(gdi::DeviceContext& dc) {
     if (large == 0) {
         ShowMessage("Unable to create font", MessageIcon::Error);
     } else {
-        dc.FillRect({0, 0, dc.GetDeviceCaps(gdi::DeviceCap::HorzRes), kSurfaceHeight}, gdi::kBlack);
-        for (const AdvNote& g : glyphs) {
+        if (clear) dc.FillRect({0, 0, dc.GetDeviceCaps(gdi::DeviceCap::HorzRes), kSurfaceHeight}, gdi::kBlack);
+        // A "#" always follows its digit, so it is written in the digits' grey.
+        dc.SetTextColor(kNotationGrey);
+        last = std::min(last, std::size_t(glyphs.GetCount()));
+        for (std::size_t i = first; i < last; ++i) {
+            const AdvNote& g = glyphs.GetAt(int(i));
             if (g.glyph == '#' && small != 0) {
                 dc.SelectObject(small);
             } else {

@@ -47,4 +47,8 @@ int StartupMidiDevice() {
     return device < 0 ? 0 : device;
 }
 
+int LoadAutoAdvance() { return loadNumber(kAutoAdvanceKey, kAutoAdvanceValue); }
+
+bool StoreAutoAdvance(int on) { return storeNumber(kAutoAdvanceKey, kAutoAdvanceValue, on); }
+
 }  // namespace qv

@@ -1,6 +1,6 @@
 #pragma once
 
-// The program's two persistent settings, kept in the registry under
+// The program's persistent settings, kept in the registry under
 // HKEY_LOCAL_MACHINE. Each call opens the key, reads or writes, and closes it
 // again; nothing is cached.
 //
@@ -29,5 +29,12 @@ bool StoreMidiDevice(int device);
 // The device playback starts on: the stored device, or device 0 when none was
 // chosen (kNoMidiDevice) or the stored number is negative some other way.
 int StartupMidiDevice();
+
+// Setting › "Move to the next note after typing": non-zero when a digit typed
+// in the note editor moves the cursor on to the next note; 0 (off) by default.
+inline constexpr const char* kAutoAdvanceKey = "SOFTWARE\\qv\\Editor\\";
+inline constexpr const char* kAutoAdvanceValue = "MoveToNextNote";
+int LoadAutoAdvance();
+bool StoreAutoAdvance(int on);
 
 }  // namespace qv

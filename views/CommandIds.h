@@ -64,5 +64,6 @@ constexpr int kStop = 32949;
 // Commands of our own, numbered clear of the ones above.
 constexpr int kExportAudio = 32960; // Export › Audio ring tone…
 constexpr int kTracks = 32961;      // Channels › Tracks…
+constexpr int kAutoAdvance = 32964; // Setting › Move to the next note after typing
 
 } // namespace qv::cmd

@@ -31,28 +31,9 @@ namespace qv {
 
 using namespace roll;
 
-namespace {
-
-// The widest screen: the surface must hold a notation as wide as any window.
-int ScreenWidth() {
-    int width = 0;
-    for (const QScreen* screen : QGuiApplication::screens()) width = std::max(width, screen->geometry().width());
-    return std::max(width, kMinSurfaceWidth);
-}
-
-// The large font the notation's digits are written in.
-gdi::LogFont DigitFont() {
-    gdi::LogFont font;
-    font.height = 16;
-    font.pitchAndFamily = 0x30; // modern family
-    font.faceName = "System";
-    return font;
-}
-
-} // namespace
 
 RollView::RollView(MfcMidiFile& melody, QWidget* parent)
-    : QAbstractScrollArea(parent), melody_(melody), currentDuration_(melody.ticksPerQuarter), cursorRect_(kHomeRect) {
+    : QAbstractScrollArea(parent), melody_(melody), editor_(melody), cursorRect_(kHomeRect) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -79,99 +60,6 @@ RollView::RollView(MfcMidiFile& melody, QWidget* parent)
 }
 
 RollView::~RollView() { melody_.Reset(); }
-
-// --- The surface -------------------------------------------------------------
-
-void RollView::allocateSurface() {
-    const int width = ScreenWidth();
-    for (const int height : kSurfaceHeights) {
-        surface_ = qt::MakeSurface(QSize(width, height), devicePixelRatioF());
-        if (!surface_.isNull()) break;
-    }
-    if (!surface_.isNull()) surface_.fill(Qt::black);
-}
-
-QSize RollView::surfaceSize() const { return qt::LogicalSize(surface_); }
-
-// A long melody's notation reaches below the surface: it grows (in whole
-// steps, keeping what it holds) so that every row is drawn.
-void RollView::growSurfaceFor(int notationBottom) {
-    const int needed = notationBottom + kSurfaceBelowNotation;
-    if (surface_.isNull() || needed <= surfaceSize().height()) return;
-    const int height = (needed + kSurfaceGrowthStep - 1) / kSurfaceGrowthStep * kSurfaceGrowthStep;
-    QImage taller = qt::MakeSurface(QSize(surfaceSize().width(), height), surface_.devicePixelRatio());
-    if (taller.isNull()) return; // no memory for it: the rows below stay undrawn
-    taller.fill(Qt::black);
-    QPainter painter(&taller);
-    painter.drawImage(QPoint(0, 0), surface_);
-    painter.end();
-    surface_ = std::move(taller);
-}
-
-void RollView::fillSurface(const QRect& area) {
-    if (surface_.isNull()) return;
-    QPainter painter(&surface_);
-    painter.fillRect(area, Qt::black);
-}
-
-void RollView::drawNotation() {
-    growSurfaceFor(melody_.notationHeight);
-    if (surface_.isNull()) return;
-    QPainter painter(&surface_);
-    qt::QtDeviceContext dc(painter);
-    dc.SetBkColor(gdi::kBlack);
-    melody_.DrawNotation(dc);
-}
-
-void RollView::highlight(char c, int x, int y) {
-    cursorGlyph_ = c;
-    if (surface_.isNull()) return;
-    QPainter painter(&surface_);
-    qt::QtDeviceContext dc(painter);
-    const gdi::ObjectHandle font = dc.CreateFont(DigitFont());
-    dc.SelectObject(font);
-    dc.SetBkMode(gdi::BkMode::Opaque);
-    dc.SetBkColor(kHighlight);
-    dc.SetTextColor(gdi::kBlack);
-    dc.TextOut(x, y, std::string_view(&c, 1));
-    dc.SetBkColor(gdi::kBlack);
-    dc.DeleteObject(font);
-}
-
-void RollView::drawRowFramesAndButtons() {
-    if (surface_.isNull()) return;
-    const int viewWidth = melody_.viewWidth;
-    QPainter painter(&surface_);
-    qt::QtDeviceContext dc(painter);
-    dc.SetBkColor(gdi::kBlack);
-    const int rows = rowCount();
-    for (int row = 0; row < rows; ++row) {
-        const int top = kFirstRowTop + kRowStep * row;
-        if (top >= surfaceSize().height()) break;
-        dc.Draw3dRect(kFrameLeft, top, viewWidth - kFrameRightMargin, kFrameHeight, kHighlight, kHighlight);
-        dc.Draw3dRect(kFrameLeft, top, kRowNumberCellWidth, kFrameHeight, kHighlight, kHighlight);
-        painter.drawImage(QPoint(viewWidth - kButtonFromRight, top + kButtonBelowTop), buttonInverted_);
-    }
-}
-
-void RollView::paintEvent(QPaintEvent* event) {
-    updateScrollSizes();
-    drawRowFramesAndButtons();
-
-    // The surface holds the picture inverted; the screen gets it the right
-    // way round. Whatever lies outside the surface shows as blank paper.
-    const QRect area = event->rect();
-    QImage part = qt::CopyLogical(surface_, area.translated(horizontalScrollBar()->value(), scrollY()));
-    part.invertPixels();
-    QPainter painter(viewport());
-    painter.drawImage(area.topLeft(), part);
-    if (followShown_) drawFocusRect(painter, followRect());
-}
-
-void RollView::drawFocusRect(QPainter& painter, const QRect& clientRect) {
-    qt::QtDeviceContext dc(painter);
-    dc.DrawFocusRect({clientRect.left(), clientRect.top(), clientRect.right() + 1, clientRect.bottom() + 1});
-}
 
 // --- Geometry and scrolling ------------------------------------------------------
 
@@ -252,16 +140,6 @@ void RollView::invalidateDoc(const QRect& docRect) {
     viewport()->update(docRect.translated(-horizontalScrollBar()->value(), -scrollY()));
 }
 
-void RollView::invalidateCursor() { invalidateDoc(cursorRect_); }
-
-void RollView::invalidateCursorOrAll() {
-    if (repaintAll_) {
-        repaintAll_ = false;
-        invalidateAll();
-    } else {
-        invalidateCursor();
-    }
-}
 
 // --- Events --------------------------------------------------------------------
 
@@ -349,52 +227,41 @@ bool RollView::reload(bool newMelody) {
 }
 
 void RollView::showRestored(int cursorNumber) {
-    redraw(false);
-    if (cursorNumber <= 1 || positionGlyph(cursorNumber) == '9') return;
-    drawNotation();
-    cursorNumber_ = cursorNumber;
+    if (cursorNumber <= 1 || editor_.positionGlyph(cursorNumber) == '9') {
+        redraw(false);
+        return;
+    }
+    editor_.showRestored(cursorNumber);
+    caret_ = false;
+    if (followShown_) viewport()->update(followRect());
+    followShown_ = false;
+    scrollTo(0);
     placeCursor();
-    invalidateAll();
+    // Only the rows the restored melody changed are drawn again.
+    showChanges(1);
 }
 
 bool RollView::redraw(bool newMelody) {
-    const QRect cleared(0, 0, surfaceSize().width(), std::max(kClearHeight, surfaceSize().height()));
     if (newMelody) {
-        fillSurface(cleared);
-        if (!surface_.isNull()) {
-            QPainter painter(&surface_);
-            painter.fillRect(kCaretRect, qt::ToQColor(kHighlight));
-        }
-        cursorRect_ = kHomeRect;
-        melody_.Reset();
-        cursorGlyph_ = ' ';
+        editor_.showNew();
+        caret_ = true;
+    } else if (!editor_.showRebuilt()) {
+        caret_ = false;
+        showAfresh();
+        ShowMessage("Unable to read this channel!", "Warning!", MessageIcon::Warning);
+        return false;
     } else {
-        fillSurface(cleared);
-        drawNotation();
-        if (melody_.glyphs.IsEmpty()) {
-            ShowMessage("Unable to read this channel!", "Warning!", MessageIcon::Warning);
-            return false;
-        }
-        char first = ' ';
-        for (const AdvNote& g : melody_.glyphs) {
-            if (g.glyph == ' ' || (g.glyph >= '0' && g.glyph <= '7')) {
-                first = g.glyph;
-                break;
-            }
-        }
-        cursorRect_ = kHomeRect;
-        const QPoint at = GlyphOf(kHomeRect);
-        highlight(first, at.x(), at.y());
+        caret_ = false;
     }
-    cursorNumber_ = 1;
-    invalidateAll();
+    cursorRect_ = kHomeRect;
     followShown_ = false;
     scrollTo(0);
+    showAfresh();
     return true;
 }
 
 void RollView::pianoKeyDown() {
-    if (!isPlaying()) pianoSelect();
+    if (!isPlaying()) showSelection(editor_.pianoKeyDown());
     emit pianoKeyDownTaken();
 }
 
@@ -402,7 +269,7 @@ void RollView::pianoNote(std::uintptr_t key, std::intptr_t valueCode) {
     // Key values are small; anything past int's range is no key at all.
     const int k = key > std::uintptr_t(INT32_MAX) ? INT32_MAX : int(key);
     const int code = valueCode < INT32_MIN || valueCode > INT32_MAX ? 0 : int(valueCode);
-    setNoteFromPiano(k, code);
+    pianoEntry(k, code);
     emit pianoNoteTaken(key, valueCode);
 }
 

@@ -7,6 +7,10 @@
 //
 // It paints into an off-screen surface in inverted colours (black paper,
 // yellow frames, grey notes) and shows it inverted (white, blue, dark grey).
+// The surface keeps the picture row by row: an edit draws again only the rows
+// whose glyphs changed, a cursor move only the cells it left and entered, and
+// rows off screen are drawn when they come into view. The picture is always
+// what drawing the whole notation afresh would give.
 // The main window calls the public operations below directly; the same
 // operations also answer their window messages (handleMessage, or as
 // MessageEvents) for whoever sends those. Commands arrive through onCommand.
@@ -16,14 +20,18 @@
 // document positions minus the scroll position. Everything runs on the
 // user-interface thread.
 
+#include "model/NoteEditor.h"
+#include "model/NoteLists.h"
 #include "platform/messages/MessageTarget.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMenu;
 class QPainter;
@@ -51,6 +59,11 @@ public:
         beginEdit_ = std::move(begin);
         endEdit_ = std::move(end);
     }
+
+    // Whether a digit typed on the keyboard moves the cursor on, as Right
+    // does; off at first.
+    bool autoAdvance() const { return editor_.autoAdvance(); }
+    void setAutoAdvance(bool on) { editor_.setAutoAdvance(on); }
 
     // Note commands (32796..32817). Returns true when the id is one of them.
     bool onCommand(int id);
@@ -82,12 +95,13 @@ public:
     void playbackEnded();
 
     // For tests and the sheet of later work: the off-screen surface (as drawn,
-    // not inverted) and the cursor.
+    // not inverted; rows not shown since they changed are drawn when shown)
+    // and the cursor.
     const QImage& surface() const { return surface_; }
     // 1-based number of the note under the cursor.
-    int cursorNumber() const { return cursorNumber_; }
+    int cursorNumber() const { return editor_.cursor(); }
     // Ticks a note receives when a digit is typed on the blank placeholder.
-    int currentDuration() const { return currentDuration_; }
+    int currentDuration() const { return editor_.currentDuration(); }
     // The cursor note's hit box, in client coordinates.
     QRect cursorRect() const;
     // The playback focus rectangle in client coordinates; null while none is shown.
@@ -117,17 +131,34 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // --- Surface drawing (document coordinates) ---------------------------
+    // --- The picture (RollViewPicture.cpp; document coordinates) --------------
+    // The surface at the screen's device pixel ratio, every row to be drawn.
     void allocateSurface();
     // The surface's size in pixels of the notation (its image holds the
     // screen's device pixel ratio times as many).
     QSize surfaceSize() const;
     void growSurfaceFor(int notationBottom);
-    void fillSurface(const QRect& area);
-    void drawNotation();
-    // Writes c at (x, y) on the highlight background; cursorGlyph := c.
-    void highlight(char c, int x, int y);
-    void drawRowFramesAndButtons();
+    // Draws the part of the picture inside area afresh: black paper, the
+    // glyphs, the caret or the highlighted cursor cell, row frames and buttons.
+    void drawArea(const QRect& area);
+    // The surface band of picture row `row` (everything of that row lies in it).
+    QRect rowBand(int row) const;
+    // The part of the surface on screen.
+    QRect visibleArea() const;
+    void markAllRowsStale();
+    // Marks the rows whose glyphs or frame differ from what the surface shows,
+    // looking from the row of note layoutFrom (1-based) on.
+    void markChangedRows(int layoutFrom);
+    // Draws the stale rows that lie in area and invalidates them, but for
+    // the part in `painting` (the region a paint event paints now).
+    void drawStaleRows(const QRect& area, const QRegion& painting = QRegion());
+    // Brings the picture up to the melody and the cursor after an operation
+    // whose result said the layout changed from note layoutFrom on (0: no
+    // change): what changed on screen is drawn now and invalidated, the rest
+    // when it is shown.
+    void showChanges(int layoutFrom);
+    // Everything drawn afresh: a new or rebuilt melody.
+    void showAfresh();
     void drawFocusRect(QPainter& painter, const QRect& clientRect);
 
     // --- Geometry ------------------------------------------------------------
@@ -145,42 +176,41 @@ private:
     void scrollIntoView(int y);
     void invalidateAll();
     void invalidateDoc(const QRect& docRect);
-    void invalidateCursor();
-    // Invalidates all when the view was scrolled since (clearing the flag), else the cursor.
-    void invalidateCursorOrAll();
 
-    // --- Editing -------------------------------------------------------------
+    // --- Editing (the logic is the NoteEditor's) -----------------------------
     // Holds one editing operation: begin and end callbacks around it.
     class EditStep;
     void leftClick(const QPoint& clientPoint);
     void deleteRow(int row);
     // Selects the note under the client point, the blank placeholder, or a new
-    // placeholder; false when none could be selected (the melody is full).
+    // placeholder (beeps when the melody is full).
     void selectForMenu(const QPoint& clientPoint);
-    bool appendPlaceholder(int duration);
-    bool canGrow() const;
-    // Runs a note command, then tells the main window unless it stopped early.
-    void runNoteCommand(int id);
-    // Returns false when the command stopped early (no notification).
-    bool noteCommand(int id);
+    void showSelection(const EditResult& result);
+    void pianoEntry(int key, int valueCode);
+    // Runs a note command (a digit typed on the keyboard when typed), then
+    // tells the main window unless it stopped early.
+    void runNoteCommand(int id, bool typed = false);
+    EditResult noteCommand(int id, bool typed);
     void valueCommand(int id);
+    // Marks the document modified and tells the main window, as the result says.
+    void report(const EditResult& result);
+    // The cursor cell, shown, is the cursor rectangle, scrolled into view.
     void placeCursor();
-    void setCursorOn(int number);
+    // The cursor moved after the user scrolled: all is painted again, and the
+    // playback focus is drawn from the next note on.
+    void forgetScroll();
     void keyLeft();
     void keyRight();
     void keyUp();
     void keyDown();
-    void pianoSelect();
-    void setNoteFromPiano(int key, int valueCode);
     bool redraw(bool newMelody);
     std::intptr_t drawPlaybackFocus(std::intptr_t number);
     void notifyMainWindow();
     void showMenu(const QPoint& globalPos);
     bool isPlaying() const;
-    // 1-based note number -> its positions glyph ('9' when out of range).
-    char positionGlyph(int number) const;
 
     MfcMidiFile& melody_;
+    NoteEditor editor_;
     MessageTarget* mainWindow_ = nullptr;
     std::function<void()> setModified_;
     std::function<void()> beginEdit_;
@@ -189,9 +219,16 @@ private:
     QImage buttonInverted_; // the row button as the surface holds it
     std::unique_ptr<QMenu> menu_;
 
-    int cursorNumber_ = 1;
-    char cursorGlyph_ = ' ';
-    int currentDuration_ = 120;
+    // What the surface shows: rows not stale show shownGlyphs_ and the frames
+    // of shownRowCount_ rows at shownViewWidth_; the cursor cell shownCell_;
+    // the empty melody's caret while caret_ is set.
+    std::vector<bool> staleRows_;
+    std::vector<AdvNote> shownGlyphs_;
+    int shownRowCount_ = 0;
+    int shownViewWidth_ = -1;
+    CursorCell shownCell_;
+    bool caret_ = false;
+
     QRect cursorRect_;       // document coordinates
     int keyScroll_ = 0;
     QPoint followPoint_;     // document position of the followed glyph

@@ -2,6 +2,7 @@
 // Pixel geometry of the note editor, in document coordinates (pixels of the
 // off-screen surface) unless a name says client.
 
+#include "model/NoteEditor.h"
 #include "platform/gdi/DeviceContext.h"
 
 #include <QRect>
@@ -27,8 +28,6 @@ inline constexpr gdi::Color kHighlight = gdi::Rgb(255, 255, 0);
 inline constexpr int kFirstRowTop = 12;
 inline constexpr int kRowStep = 50;
 inline constexpr int kRowLimitBelowNotation = 13;
-// The notation has at least two rows when notationHeight + 13 reaches this.
-inline constexpr int kTwoRowsLimit = 62;
 
 inline constexpr int kFrameLeft = 10;
 inline constexpr int kFrameHeight = 38;
@@ -42,8 +41,8 @@ inline constexpr int kButtonHitWidth = 40;
 inline constexpr int kButtonHitHeight = 20;
 
 // A glyph at (x, y) is hit in (x - 5, y - 5) .. (x + 25, y + 25), right and bottom exclusive.
-inline constexpr int kHitMargin = 5;
-inline constexpr int kHitSize = 30;
+inline constexpr int kHitMargin = NoteEditor::kHitMargin;
+inline constexpr int kHitSize = NoteEditor::kHitSize;
 inline QRect HitBox(int x, int y) { return QRect(x - kHitMargin, y - kHitMargin, kHitSize, kHitSize); }
 // The glyph a hit box belongs to.
 inline QPoint GlyphOf(const QRect& hitBox) { return hitBox.topLeft() + QPoint(kHitMargin, kHitMargin); }

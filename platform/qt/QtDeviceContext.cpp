@@ -217,20 +217,35 @@ void QtDeviceContext::LineTo(int x, int y) {
     painter_.drawLine(QPointF(x0 + 0.5, y0 + 0.5), QPointF(x1 + 0.5, y1 + 0.5));
 }
 
+QtDeviceContext::FontUse& QtDeviceContext::fontUse(double scale) const {
+    const gdi::LogFont* selected = selectedFont();
+    const gdi::LogFont& logical = selected ? *selected : deviceDefaultFont();
+    for (FontUse& use : fonts_)
+        if (use.scale == scale && use.logical == logical) return use;
+    const gdi::ResolvedFont resolved = gdi::ResolveFont(logical);
+    fonts_.push_back(FontUse{logical, scale, resolved, qFontFor(logical, resolved, scale), {}});
+    return fonts_.back();
+}
+
+double QtDeviceContext::advanceOf(FontUse& use, std::string_view text) const {
+    const std::string key(text);
+    if (const auto found = use.advances.find(key); found != use.advances.end()) return found->second;
+    const QString string = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    const double advance = QFontMetricsF(use.font, painter_.device()).horizontalAdvance(string);
+    use.advances.emplace(key, advance);
+    return advance;
+}
+
 // The cell's top-left corner is (x, y); the baseline lies the font's ascent
 // below it. In opaque mode the cell (the text's advance by the cell height)
 // is filled with the background colour first.
 void QtDeviceContext::TextOut(int x, int y, std::string_view text) {
     if (text.empty())
         return;
-    const gdi::LogFont* selected = selectedFont();
-    const gdi::LogFont& logical = selected ? *selected : deviceDefaultFont();
-    const gdi::ResolvedFont resolved = gdi::ResolveFont(logical);
-
     const double sx = std::abs(scaleX()), sy = std::abs(scaleY());
     const double stretch = sx / sy; // 1 unless the mapping is anisotropic
-    const QPaintDevice* device = painter_.device();
-    const QFont font = qFontFor(logical, resolved, sy);
+    FontUse& use = fontUse(sy);
+    const gdi::ResolvedFont& resolved = use.resolved;
     const QString string = QString::fromLatin1(text.data(), qsizetype(text.size()));
 
     const double left = toDeviceX(x);
@@ -239,10 +254,10 @@ void QtDeviceContext::TextOut(int x, int y, std::string_view text) {
 
     PainterStateGuard guard(painter_);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
-    painter_.setFont(font);
+    painter_.setFont(use.font);
 
     if (state().bkMode == gdi::BkMode::Opaque) {
-        const double advance = QFontMetricsF(font, device).horizontalAdvance(string) * stretch;
+        const double advance = advanceOf(use, text) * stretch;
         const int x0 = roundToInt(left), y0 = roundToInt(top);
         const QRect cell(QPoint(x0, y0), QPoint(roundToInt(left + advance) - 1,
                                                  roundToInt(top + resolved.cellHeight() * sy) - 1));
@@ -263,14 +278,9 @@ void QtDeviceContext::TextOut(int x, int y, std::string_view text) {
 int QtDeviceContext::GetTextExtent(std::string_view text) const {
     if (text.empty())
         return 0;
-    const gdi::LogFont* selected = selectedFont();
-    const gdi::LogFont& logical = selected ? *selected : deviceDefaultFont();
-    const gdi::ResolvedFont resolved = gdi::ResolveFont(logical);
     const double sx = std::abs(scaleX()), sy = std::abs(scaleY());
-    const QFont font = qFontFor(logical, resolved, sy);
-    const QString string = QString::fromLatin1(text.data(), qsizetype(text.size()));
     // Device units (as TextOut measures its cell), back to logical ones.
-    const double advance = QFontMetricsF(font, painter_.device()).horizontalAdvance(string) * (sx / sy);
+    const double advance = advanceOf(fontUse(sy), text) * (sx / sy);
     return roundToInt(advance / sx);
 }
 

@@ -4,10 +4,15 @@
 // platform/gdi/FontFaces.h; text is placed by its cell's top-left corner (the
 // painter draws at the baseline, so the ascent is added).
 
+#include "platform/gdi/FontFaces.h"
 #include "platform/gdi/StateDC.h"
 
 #include <QFont>
 #include <QPainter>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace qv::qt {
 
@@ -29,10 +34,25 @@ public:
     static QFont ToQFont(const gdi::LogFont& font);
 
 private:
+    // A logical font as drawn at a vertical scale (device pixels per logical
+    // unit): its Qt font, its cell, and the advances (device pixels) of the
+    // texts written in it. Made once per context: a view writes many short
+    // texts in a few fonts.
+    struct FontUse {
+        gdi::LogFont logical;
+        double scale;
+        gdi::ResolvedFont resolved;
+        QFont font;
+        std::unordered_map<std::string, double> advances;
+    };
+    FontUse& fontUse(double scale) const;
+    double advanceOf(FontUse& use, std::string_view text) const;
+
     // The device pixels a logical rectangle covers under the current mapping.
     QRect deviceRect(const gdi::Rect& rect) const;
 
     QPainter& painter_;
+    mutable std::vector<FontUse> fonts_;
 };
 
 constexpr QColor ToQColor(gdi::Color c) { return QColor(gdi::RedOf(c), gdi::GreenOf(c), gdi::BlueOf(c)); }

@@ -50,6 +50,7 @@ private slots:
     void phoneStyleIsStoredAndChecked_data();
     void phoneStyleIsStoredAndChecked();
     void firstStartStoresEricsson();
+    void autoAdvanceIsAStoredSetting();
     void newMelody_data();
     void newMelody();
     void enablingRules_data();
@@ -384,6 +385,43 @@ void MainFrameTest::firstStartStoresEricsson() {
     QFile registry(QString::fromLocal8Bit(qgetenv("QUAVOLO_REGISTRY")));
     QVERIFY(registry.open(QIODevice::ReadOnly));
     QVERIFY(registry.readAll().contains("\"PhoneStyle\"=dword:00000000"));
+}
+
+// Setting › "Move to the next note after typing": off at first; on, each digit
+// typed moves on as Right does, in the same undo step; the next start keeps it.
+void MainFrameTest::autoAdvanceIsAStoredSetting() {
+    struct BackOff {
+        ~BackOff() { StoreAutoAdvance(0); } // the other tests type without it
+    } backOff;
+    const QMenu* settings = frame().menuBar()->actions()[4]->menu();
+    QCOMPARE(test::MenuTexts(settings), QStringList({"MIDI device setting", "Move to the next note after typing"}));
+    QAction* setting = frame().action(cmd::kAutoAdvance);
+    QVERIFY(setting->isCheckable());
+    QVERIFY(!setting->isChecked());
+
+    RollView* editor = frame().editorView();
+    QTest::keyClicks(editor, QStringLiteral("53"));
+    QCOMPARE(melody().notes.GetCount(), 1); // off: the 3 replaced the 5
+
+    setting->trigger();
+    QVERIFY(setting->isChecked());
+    QCOMPARE(LoadAutoAdvance(), 1);
+    QTest::keyClicks(editor, QStringLiteral("12"));
+    QCOMPARE(melody().notes.GetCount(), 3);
+    QCOMPARE(melody().notes.GetAt(1).degree, 2);
+    QCOMPARE(melody().notes.GetAt(2).degree, kBlankDegree);
+    QCOMPARE(editor->cursorNumber(), 3);
+    frame().onCommand(cmd::kUndo);
+    QCOMPARE(melody().notes.GetCount(), 2);
+    QCOMPARE(editor->cursorNumber(), 2);
+
+    app_.destroyMainFrame();
+    makeFrame();
+    QVERIFY(frame().action(cmd::kAutoAdvance)->isChecked());
+    QVERIFY(frame().editorView()->autoAdvance());
+    frame().action(cmd::kAutoAdvance)->trigger();
+    QVERIFY(!frame().editorView()->autoAdvance());
+    QCOMPARE(LoadAutoAdvance(), 0);
 }
 
 void MainFrameTest::newMelody_data() {

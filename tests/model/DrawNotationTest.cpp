@@ -61,6 +61,31 @@ TEST(DrawNotation, PaintsGreyGlyphsOnBlack) {
     EXPECT_EQ(dc.saveLevel(), 0) << "the device context is restored";
 }
 
+// A view that keeps its picture draws a part of the glyphs: the same texts as
+// the whole notation has there, and no background.
+TEST(DrawNotation, APartOfTheGlyphsAsTheWholeDrawsThem) {
+    auto m = test::NewMelody();
+    test::SetRecords(*m, {{72, 120}, {73, 60}, {74, 180}, {75, 240}});
+    RecordingDC whole(gdi::DeviceCaps{1280, 1024, 96, 96});
+    m->DrawNotation(whole);
+    RecordingDC part(gdi::DeviceCaps{1280, 1024, 96, 96});
+    m->DrawGlyphs(part, 2, 5);
+
+    EXPECT_TRUE(part.fills().empty());
+    const auto all = whole.texts();
+    const auto some = part.texts();
+    ASSERT_EQ(some.size(), 3u);
+    for (std::size_t i = 0; i < some.size(); ++i) {
+        EXPECT_EQ(some[i].text, all[i + 2].text);
+        EXPECT_EQ(some[i].x, all[i + 2].x);
+        EXPECT_EQ(some[i].y, all[i + 2].y);
+        EXPECT_EQ(some[i].color, all[i + 2].color);
+        EXPECT_EQ(some[i].font.faceName, all[i + 2].font.faceName);
+    }
+    EXPECT_TRUE(part.liveObjects().empty());
+    EXPECT_EQ(part.saveLevel(), 0);
+}
+
 TEST(DrawNotation, WithoutItsFontItSaysSoAndDrawsNothing) {
     MessageLog log;
     auto m = test::NewMelody();

@@ -25,6 +25,8 @@ struct Setting {
 const Setting kSettings[] = {
     {"PhoneStyle", "HKEY_LOCAL_MACHINE\\SOFTWARE\\qv", "PhoneStyle", LoadPhoneStyle, StorePhoneStyle},
     {"MidiDevice", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane", "MidiDevice", LoadMidiDevice, StoreMidiDevice},
+    {"AutoAdvance", "HKEY_LOCAL_MACHINE\\SOFTWARE\\qv\\Editor", "MoveToNextNote", LoadAutoAdvance,
+     StoreAutoAdvance},
 };
 
 class SettingsTest : public ::testing::Test {

@@ -78,7 +78,8 @@ private:
     int modified_ = 0;
 
     // Keys as a user types them: digits, '#' and 'b' as typed or chosen,
-    // R/L/U/N for Right/Left/Up/Down, I/D for Insert/Delete, H for Half Note.
+    // R/L/U/N for Right/Left/Up/Down, I/D for Insert/Delete, H for Half Note,
+    // Q for Quarter Note, '.' for Dotted Note, '+' for an octave up.
     void press(const QString& keys) {
         for (const QChar c : keys) {
             switch (c.toLatin1()) {
@@ -89,6 +90,9 @@ private:
             case 'I': QTest::keyClick(view_, Qt::Key_Insert); break;
             case 'D': QTest::keyClick(view_, Qt::Key_Delete); break;
             case 'H': view_->onCommand(cmd::kHalfNote); break;
+            case 'Q': view_->onCommand(cmd::kQuarterNote); break;
+            case '.': view_->onCommand(cmd::kDottedNote); break;
+            case '+': view_->onCommand(cmd::kOctaveUp); break;
             case '#': view_->onCommand(cmd::kSharp); break;
             case 'b': view_->onCommand(cmd::kFlat); break;
             default: QTest::keyClicks(view_, QString(c)); break;
@@ -713,6 +717,69 @@ private slots:
         QVERIFY(melody_->events == events);
         QCOMPARE(view_->cursorNumber(), MfcMidiFile::kMaxRecords);
         QVERIFY(spy_.received.empty());
+    }
+
+    // Whatever an operation changed, the picture is what drawing it all afresh
+    // gives: a second editor on the same melody and cursor, drawn from nothing,
+    // shows the same pixels on every page.
+    void pictureIsAsDrawnAfresh_data() {
+        QTest::addColumn<int>("noteCount");
+        QTest::addColumn<int>("cursor"); // where the keys start
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("rightClickBeside"); // then a right click beside every note
+
+        QTest::newRow("cursor moves") << 60 << 1 << "RRRRLRRRRRRRRRRRRRRRRRRRRRRRR" << false;
+        QTest::newRow("a digit") << 60 << 5 << "3" << false;
+        QTest::newRow("a half note moves every later note") << 60 << 5 << "H" << false;
+        QTest::newRow("dotted, then a quarter again") << 60 << 5 << ".Q" << false;
+        QTest::newRow("an octave up") << 60 << 8 << "+" << false;
+        QTest::newRow("sharp, then flat") << 60 << 2 << "#b" << false;
+        QTest::newRow("Insert") << 60 << 20 << "I" << false;
+        QTest::newRow("Delete on the last row") << 60 << 50 << "DD" << false;
+        QTest::newRow("Delete empties the last row") << 47 << 47 << "DLLD" << false;
+        QTest::newRow("Right makes a placeholder, Left takes it") << 60 << 60 << "RRLR" << false;
+        QTest::newRow("a placeholder at the end, off screen") << 460 << 3 << "" << true;
+        QTest::newRow("edits below the first page") << 460 << 300 << "H5RRIRD" << false;
+        // A sharp dotted eighth takes more room: the notes after it move, far
+        // below the first 4,000 pixels of the surface.
+        QTest::newRow("a sharp far down moves the notes after it") << 2000 << 1942 << "#" << false;
+    }
+
+    void pictureIsAsDrawnAfresh() {
+        QFETCH(int, noteCount);
+        QFETCH(int, cursor);
+        QFETCH(QString, keys);
+        QFETCH(bool, rightClickBeside);
+        // Every note value, plain and dotted, sharps, rests and three octaves.
+        const int ticks[] = {480, 240, 120, 60, 30, 15, 720, 360, 180, 90, 45, 120};
+        for (int i = 0; i < noteCount; ++i)
+            melody_->events[std::size_t(i)] = test::Record(i % 7 == 3 ? -1 : 60 + (i * 5) % 31, ticks[i % 12]);
+        melody_->lastIndex = noteCount - 1;
+        melody_->RebuildNotes();
+        melody_->LayoutNotation();
+        QVERIFY(view_->reload(false));
+        view_->showRestored(cursor);
+        press(keys);
+        if (rightClickBeside) QTest::mouseClick(view_->viewport(), Qt::RightButton, {}, QPoint(400, 5));
+
+        QWidget freshWindow;
+        freshWindow.resize(window_->size());
+        auto* layout = new QVBoxLayout(&freshWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* fresh = new RollView(*melody_, &freshWindow);
+        layout->addWidget(fresh);
+        freshWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&freshWindow));
+        fresh->showRestored(view_->cursorNumber());
+
+        QScrollBar* bar = view_->verticalScrollBar();
+        QCOMPARE(fresh->verticalScrollBar()->maximum(), bar->maximum());
+        for (int page = 0;; page += view_->viewport()->height()) {
+            bar->setValue(page);
+            fresh->verticalScrollBar()->setValue(page);
+            QVERIFY2(screen() == fresh->viewport()->grab().toImage(), qPrintable(QStringLiteral("at %1").arg(page)));
+            if (page >= bar->maximum()) break;
+        }
     }
 
     void destroyingTheViewResetsTheMelody() {
