@@ -24,6 +24,7 @@
 #include <QRect>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMenu;
 class QPainter;
@@ -81,6 +82,12 @@ public:
     // Playback ended (WM_USER+302): the focus goes, scrolled to the top.
     void playbackEnded();
 
+    // Notes to draw attention to (the problems a check found): a thin red box
+    // around each one's digit, drawn over the notation, moving nothing.
+    // 1-based note numbers; a number without a digit on screen shows nothing.
+    void setMarkedNotes(std::vector<int> numbers);
+    const std::vector<int>& markedNotes() const { return markedNotes_; }
+
     // For tests and the sheet of later work: the off-screen surface (as drawn,
     // not inverted) and the cursor.
     const QImage& surface() const { return surface_; }
@@ -129,6 +136,8 @@ private:
     void highlight(char c, int x, int y);
     void drawRowFramesAndButtons();
     void drawFocusRect(QPainter& painter, const QRect& clientRect);
+    // The marked notes' boxes on the viewport (RollViewMarks.cpp).
+    void drawMarks(QPainter& painter) const;
 
     // --- Geometry ------------------------------------------------------------
     int scrollY() const;
@@ -198,6 +207,7 @@ private:
     bool followShown_ = false;
     bool repaintAll_ = false;
     bool scrollingByProgram_ = false;
+    std::vector<int> markedNotes_;
 };
 
 } // namespace qv
