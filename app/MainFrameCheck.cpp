@@ -44,7 +44,8 @@ std::optional<std::pair<int, int>> KeyRange(const MfcMidiFile& melody) {
 }
 
 // The note the cursor can stand on for number: the note itself when its digit
-// is shown, else the next one shown, else the last one before it.
+// is shown, else the next one shown, else the last one before it; 0 when no
+// note is shown at all.
 int ShownNoteNear(const MfcMidiFile& melody, int number) {
     const auto shown = [&melody](int n) {
         const char glyph = melody.positions[std::size_t(n - 1)].glyph;
@@ -55,7 +56,7 @@ int ShownNoteNear(const MfcMidiFile& melody, int number) {
         if (shown(n)) return n;
     for (int n = std::min(number, count); n >= 1; --n)
         if (shown(n)) return n;
-    return 1;
+    return 0;
 }
 
 // "+12", "-5".
@@ -88,9 +89,10 @@ void CMainFrame::showProblemMarks() {
 // The editor is hidden in sheet mode and busy while a melody plays.
 void CMainFrame::onProblemChosen(int number) {
     RollView* editor = editorView();
-    if (!editor || sheetMode_ || melody_.isPlaying || number < 1) return;
+    const int shown = ShownNoteNear(melody_, number);
+    if (!editor || sheetMode_ || melody_.isPlaying || shown == 0) return;
     setActiveView(editor, true);
-    editor->showRestored(ShownNoteNear(melody_, number));
+    editor->showRestored(shown);
 }
 
 void CMainFrame::onTranspose() {

@@ -61,6 +61,7 @@ private slots:
     void panelListsTheProblemsForTheTarget_data();
     void panelListsTheProblemsForTheTarget();
     void clickOnAProblemGoesToItsNote();
+    void aNoteWithoutADigitLeadsToTheNextOne();
     void marksFollowTheProblemsWhileThePanelIsShown();
     void panelFollowsThePhoneStyleUntilTheUserChooses();
     void transposeIsOneStep();
@@ -182,6 +183,21 @@ void CheckTest::clickOnAProblemGoesToItsNote() {
     QCOMPARE(editor().cursorNumber(), 280);
     QVERIFY(editor().viewport()->rect().contains(editor().cursorRect()));
     QCOMPARE(frame().activeView(), &editor());
+}
+
+// Note 2 is too short to be shown: the cursor goes to note 3.
+void CheckTest::aNoteWithoutADigitLeadsToTheNextOne() {
+    showPanel();
+    MakeMelody(melody(), 4);
+    melody().events[1].duration = 1;
+    melody().RebuildNotes();
+    melody().LayoutNotation();
+    editor().reload(false);
+    choose(QStringLiteral("ESPHome"));
+    QTRY_COMPARE(listed(), QStringList{"note 2: a note shorter than a thirty-second is left out"});
+    QCOMPARE(melody().positions[1].glyph, '9');
+    click(item(0));
+    QCOMPARE(editor().cursorNumber(), 3);
 }
 
 void CheckTest::marksFollowTheProblemsWhileThePanelIsShown() {
