@@ -14,6 +14,7 @@
 #include "platform/qt/MessageBridge.h"
 #include "sound/MelodyPlayer.h"
 #include "views/SheetView.h"
+#include "views/CheckPanel.h"
 #include "views/PianoBar.h"
 #include "views/RollView.h"
 
@@ -119,6 +120,12 @@ CMainFrame::~CMainFrame() {
     relay_->close();
     player_.reset();
     if (QCoreApplication::instance()) qApp->removeEventFilter(this);
+    // The panel is hidden as the window's children go: that is no choice of
+    // the user's to remember, nor a change to mark.
+    if (checkPanel_) {
+        checkPanel_->disconnect(this);
+        checkPanel_->toggleViewAction()->disconnect(this);
+    }
 }
 
 bool CMainFrame::create() {
@@ -135,6 +142,7 @@ bool CMainFrame::create() {
 
     // 2..4, 6: menus, bars and the status bar.
     createActions();
+    createCheckPanel(); // its toggle goes into the menu
     if (QMenuBar* menu = createMenuBar(101)) setMenuBar(menu);
     createToolBars();
     createStatusBar();
@@ -152,6 +160,7 @@ bool CMainFrame::create() {
     // 5. Settings into the frame and the melody; the width to lay out for.
     phoneStyle_ = LoadPhoneStyle();
     melody_.phoneStyle = phoneStyle_;
+    checkPanel_->followPhoneStyle(phoneStyle_);
     melody_.midiDevice = StartupMidiDevice();
     editor->setAutoAdvance(LoadAutoAdvance() != 0);
     melody_.viewWidth = viewArea()->width();
@@ -240,6 +249,8 @@ bool CMainFrame::commandRuleHolds(int id) const {
         return !sheetMode_ && !melody_.isPlaying && !toolbarsLocked_ && history_.CanRedo();
     case cmd::Rule::kMidiFileHeld:
         return !sheetMode_ && !melody_.isPlaying && import_.IsOpen();
+    case cmd::Rule::kMelodyEditable:
+        return !sheetMode_ && !melody_.isPlaying && !toolbarsLocked_;
     }
     return false;
 }

@@ -38,6 +38,7 @@ class MelodyPlayer;
 }
 
 class SheetView;
+class CheckPanel;
 class PianoBar;
 class CSdiMultiDoc;
 class RtttlImportDialog;
@@ -96,6 +97,10 @@ public:
     QLabel* noteCountPane() const { return noteCountPane_; }
     // The phone-model pop-up (the first sub-menu of menu 112).
     QMenu* phonePopupMenu() const { return phonePopup_; }
+
+    // The Check panel (a dock, hidden until the user shows it; the profile
+    // remembers whether it is shown).
+    CheckPanel* checkPanel() const { return checkPanel_; }
 
     // The piano-keyboard bar at the bottom, and its control's add mode (false
     // until the bar has bound its control).
@@ -199,6 +204,19 @@ private:
     // Preview and Print Setup, of the instruction sheet from either view.
     void onPrintCommand(int id);
 
+    // Checks and transposition (MainFrameCheck.cpp).
+    void createCheckPanel();
+    void onTranspose();
+    void onFitToTarget();
+    // Moves every note by semitones as one undoable step and shows the
+    // melody, the cursor where it was; false (nothing changed) when a note
+    // would leave the MIDI keys.
+    bool transposeMelody(int semitones);
+    // The editor's marks: the notes the panel finds problems with, while it is shown.
+    void showProblemMarks();
+    // A problem of note number was clicked: the cursor goes there.
+    void onProblemChosen(int number);
+
     // Messages.
     // The range message (WM_USER+101): start and end in 526ths; (0, 0) as
     // onDocumentLoaded.
@@ -296,6 +314,7 @@ private:
     QLabel* noteCountPane_ = nullptr;
     QLabel* numLockPane_ = nullptr;
     RtttlImportDialog* importRtttl_ = nullptr;
+    CheckPanel* checkPanel_ = nullptr;
     SheetPrinting* printing_ = nullptr; // made at the first print command
 };
 

@@ -35,6 +35,11 @@ constexpr Command kCommands[] = {
     // Edit
     {kUndo, kUndo, "&Undo\tCtrl+Z", "Undo", "Take back the last change of the melody", H::kFrame, R::kCanUndo},
     {kRedo, kRedo, "&Redo\tCtrl+Y", "Redo", "Make the change taken back again", H::kFrame, R::kCanRedo},
+    {kTranspose, kTranspose, "Transpose…", "Transpose", "Move every note of the melody up or down by semitones",
+     H::kFrame, R::kMelodyEditable},
+    {kFitToTarget, kFitToTarget, "Fit to target", "Fit to target",
+     "Transpose the melody so that every note lies within reach of the Check panel's phone or player", H::kFrame,
+     R::kMelodyEditable},
 
     // The note editor's commands
     {kInsertNote, kInsertNote, "Insert Note", "Insert", "Insert a rest after the cursor note", H::kEditor,

@@ -34,6 +34,7 @@ enum class Rule : unsigned char {
     kCanUndo,        // a step to undo, not in sheet mode, not while playing
     kCanRedo,        // a step to redo, not in sheet mode, not while playing
     kMidiFileHeld,   // an imported MIDI file is held, not in sheet mode, not while playing
+    kMelodyEditable, // not in sheet mode, not while playing
 };
 
 // One command, or a run of commands that differ only in a number

@@ -9,6 +9,7 @@
 #include "platform/messages/MessageBox.h"
 #include "platform/qt/QtDeviceContext.h"
 #include "sound/StreamBuffer.h"
+#include "views/CheckPanel.h"
 #include "views/PianoBar.h"
 
 #include <QAction>
@@ -161,7 +162,7 @@ QMenuBar* CMainFrame::createMenuBar(int resourceId) {
     connect(fileMenu_, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFileMenu);
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    add(edit, {kUndo, kRedo, 0, kInsertNote, kDeleteNote, 0, kWholeNote, kHalfNote, kQuarterNote, kEighthNote, kSixteenthNote,
+    add(edit, {kUndo, kRedo, 0, kTranspose, kFitToTarget, 0, kInsertNote, kDeleteNote, 0, kWholeNote, kHalfNote, kQuarterNote, kEighthNote, kSixteenthNote,
                kThirtySecondNote, kDottedNote, 0, kOctaveUp, kOctaveDown, kOctaveDefault, 0});
     for (const EditorKey& key : EditorKeys()) {
         if (key.command != 0) continue;
@@ -179,6 +180,10 @@ QMenuBar* CMainFrame::createMenuBar(int resourceId) {
 
     QMenu* settings = bar->addMenu(QStringLiteral("&Setting"));
     add(settings, {kMidiDevice, kAutoAdvance});
+    if (checkPanel_) {
+        settings->addSeparator();
+        settings->addAction(checkPanel_->toggleViewAction());
+    }
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     add(help, {kHelp, 0, kAbout});

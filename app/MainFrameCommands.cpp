@@ -18,6 +18,7 @@
 #include "platform/qt/MessageBridge.h"
 #include "sound/MelodyPlayer.h"
 #include "views/SheetView.h"
+#include "views/CheckPanel.h"
 #include "views/PianoBar.h"
 #include "views/MidiDevice.h"
 #include "views/RollView.h"
@@ -102,6 +103,12 @@ bool CMainFrame::onFrameCommand(int id) {
         return true;
     case kRedo:
         onRedo();
+        return true;
+    case kTranspose: // MainFrameCheck.cpp
+        onTranspose();
+        return true;
+    case kFitToTarget:
+        onFitToTarget();
         return true;
     case kExportKeyPresses:
         onExportKeyPresses();
@@ -213,6 +220,7 @@ void CMainFrame::onPhoneStyle(int id) {
     melody_.phoneStyle = phoneStyle_;
     // When the setting cannot be stored the choice still holds for this run.
     StorePhoneStyle(phoneStyle_);
+    if (checkPanel_) checkPanel_->followPhoneStyle(phoneStyle_);
     if (sheetMode_) refreshSheet();
 }
 

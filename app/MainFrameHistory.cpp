@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CSdiMultiDoc.h"
 #include "model/MfcMidiFile.h"
+#include "views/CheckPanel.h"
 #include "views/RollView.h"
 
 #include <array>
@@ -108,6 +109,7 @@ void CMainFrame::beginStep() { history_.Begin(snapshot()); }
 
 void CMainFrame::endStep() {
     if (history_.End(snapshot())) updateCommandUi();
+    if (checkPanel_) checkPanel_->melodyChanged();
 }
 
 void CMainFrame::markSaved() {
@@ -147,6 +149,7 @@ void CMainFrame::restore(const MelodySnapshot& state) {
     }
     setActiveView(editorView(), false);
     if (RollView* editor = editorView()) editor->showRestored(state.cursorNumber);
+    if (checkPanel_) checkPanel_->melodyChanged();
     showNoteCount(melody_.shownNoteCount);
     showSpeedChoice();
     updateFrameTitle();

@@ -94,6 +94,12 @@ public:
     // Playback ended (WM_USER+302): the focus goes, scrolled to the top.
     void playbackEnded();
 
+    // Notes to draw attention to (the problems a check found): a thin red box
+    // around each one's digit, drawn over the notation, moving nothing.
+    // 1-based note numbers; a number without a digit on screen shows nothing.
+    void setMarkedNotes(std::vector<int> numbers);
+    const std::vector<int>& markedNotes() const { return markedNotes_; }
+
     // For tests and the sheet of later work: the off-screen surface (as drawn,
     // not inverted; rows not shown since they changed are drawn when shown)
     // and the cursor.
@@ -160,6 +166,8 @@ private:
     // Everything drawn afresh: a new or rebuilt melody.
     void showAfresh();
     void drawFocusRect(QPainter& painter, const QRect& clientRect);
+    // The marked notes' boxes on the viewport (RollViewMarks.cpp).
+    void drawMarks(QPainter& painter) const;
 
     // --- Geometry ------------------------------------------------------------
     int scrollY() const;
@@ -235,6 +243,7 @@ private:
     bool followShown_ = false;
     bool repaintAll_ = false;
     bool scrollingByProgram_ = false;
+    std::vector<int> markedNotes_;
 };
 
 } // namespace qv

@@ -248,6 +248,7 @@ void RollView::paintEvent(QPaintEvent* event) {
     part.invertPixels();
     QPainter painter(viewport());
     painter.drawImage(area.topLeft(), part);
+    drawMarks(painter);
     if (followShown_) drawFocusRect(painter, followRect());
 }
 

@@ -4,6 +4,8 @@
 #include "model/MfcMidiFile.h"
 #include "platform/gdi/FontFaces.h"
 #include "platform/messages/MessageBox.h"
+#include "targets/PlayerText.h"
+#include "views/TargetTexts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,6 +28,8 @@ namespace {
 constexpr std::string_view kDialogFace = "Comic Sans MS";
 constexpr int kDialogPointSize = 12;
 constexpr QSize kNameFieldSize(70, 30);
+constexpr int kProblemListHeight = 90;
+constexpr int kAnyPlayer = -1;
 
 QFont DialogFont() {
     const std::string_view family = gdi::FindFontFace(kDialogFace).family->name;
@@ -37,7 +42,8 @@ QFont DialogFont() {
 
 RtttlExportDialog::RtttlExportDialog(MfcMidiFile& melody, QWidget* parent)
     : QDialog(parent), melody_(melody), text_(new QPlainTextEdit(this)), name_(new QLineEdit(this)),
-      bpm_(new QComboBox(this)), dialect_(new QComboBox(this)), change_(new QPushButton(QStringLiteral("Change"), this)),
+      bpm_(new QComboBox(this)), dialect_(new QComboBox(this)), for_(new QComboBox(this)),
+      playerSummary_(new QLabel(this)), playerProblems_(new QListWidget(this)), change_(new QPushButton(QStringLiteral("Change"), this)),
       copy_(new QPushButton(QStringLiteral("Copy"), this)) {
     setWindowTitle(QStringLiteral("RTTTL"));
     setFont(DialogFont());
@@ -63,6 +69,18 @@ RtttlExportDialog::RtttlExportDialog(MfcMidiFile& melody, QWidget* parent)
     dialect_->addItem(QStringLiteral("Standard"));
     dialect_->setToolTip(QStringLiteral("Standard: lowercase, the dot after the octave, as most buzzer players read"));
 
+    for_->setObjectName(QStringLiteral("forPlayer"));
+    for_->addItem(QStringLiteral("Any player"), kAnyPlayer);
+    const auto all = targets::AllTargets();
+    for (const targets::Target& target : all)
+        if (target.kind == targets::TargetKind::Player) for_->addItem(TargetLabel(target), int(&target - all.data()));
+    for_->setToolTip(QStringLiteral("The player the text is for: its own spelling, and what it cannot play"));
+    playerSummary_->setObjectName(QStringLiteral("playerSummary"));
+    playerSummary_->setWordWrap(true);
+    playerProblems_->setObjectName(QStringLiteral("playerProblems"));
+    playerProblems_->setWordWrap(true);
+    playerProblems_->setMaximumHeight(kProblemListHeight);
+
     change_->setObjectName(QStringLiteral("change"));
     change_->setAutoDefault(false);
     connect(change_, &QPushButton::clicked, this, &RtttlExportDialog::change);
@@ -81,6 +99,12 @@ RtttlExportDialog::RtttlExportDialog(MfcMidiFile& melody, QWidget* parent)
     fields->addSpacing(12);
     fields->addWidget(dialect_);
     fields->addStretch();
+    auto* forLabel = new QLabel(QStringLiteral("For:"), this);
+    forLabel->setBuddy(for_);
+    auto* forRow = new QHBoxLayout;
+    forRow->addWidget(forLabel);
+    forRow->addWidget(for_);
+    forRow->addStretch();
 
     copy_->setObjectName(QStringLiteral("copy"));
     copy_->setAutoDefault(false);
@@ -96,6 +120,9 @@ RtttlExportDialog::RtttlExportDialog(MfcMidiFile& melody, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_);
     layout->addLayout(fields);
+    layout->addLayout(forRow);
+    layout->addWidget(playerSummary_);
+    layout->addWidget(playerProblems_);
     layout->addLayout(bottom);
     resize(520, 320);
 
@@ -104,6 +131,12 @@ RtttlExportDialog::RtttlExportDialog(MfcMidiFile& melody, QWidget* parent)
     showText();
     bpm_->setCurrentIndex(std::clamp(melody_.tempoIndex, 0, int(formats::kRtttlTempos.size()) - 1));
     connect(dialect_, &QComboBox::currentIndexChanged, this, [this] { showText(); });
+    connect(for_, &QComboBox::currentIndexChanged, this, [this] { showText(); });
+}
+
+const targets::Target* RtttlExportDialog::player() const {
+    const int index = for_->currentData().toInt();
+    return index == kAnyPlayer ? nullptr : &targets::AllTargets()[std::size_t(index)];
 }
 
 void RtttlExportDialog::showText() {
@@ -114,7 +147,28 @@ void RtttlExportDialog::showText() {
                                                               : formats::RtttlDialect::Quavolo);
     // The melody remembers where its tempo stands in the table.
     melody_.tempoIndex = rtttl.tempoIndex;
-    text_->setPlainText(QString::fromStdString(rtttl.text));
+
+    const targets::Target* forPlayer = player();
+    dialect_->setEnabled(!forPlayer);
+    playerSummary_->setVisible(forPlayer != nullptr);
+    playerProblems_->setVisible(forPlayer != nullptr);
+    if (!forPlayer) {
+        text_->setPlainText(QString::fromStdString(rtttl.text));
+        copy_->setEnabled(true);
+        return;
+    }
+    const targets::PlayerFile file =
+        targets::WriteForPlayer(melody_, *forPlayer, std::string_view(name.constData(), std::size_t(name.size())));
+    text_->setPlainText(QString::fromStdString(file.text));
+    copy_->setEnabled(!file.text.empty());
+    QString summary = CheckSummary(*forPlayer, file.problems);
+    if (file.text.empty()) {
+        const QString title = QString::fromUtf8(forPlayer->title.data(), qsizetype(forPlayer->title.size()));
+        summary += QStringLiteral(" \u2013 no text: %1 cannot play the tune.").arg(title);
+    }
+    playerSummary_->setText(summary);
+    ListProblems(*playerProblems_, file.problems);
+    playerProblems_->setVisible(!file.problems.empty());
 }
 
 void RtttlExportDialog::change() {

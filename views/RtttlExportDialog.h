@@ -1,18 +1,28 @@
 #pragma once
 // The Export RTTTL dialog: the melody as RTTTL text to copy, with the ring
 // tone's name and a tempo from the fixed tempo table that "Change" applies.
+// "For" chooses the player the text is for: any player (the text in the
+// chosen dialect), or one RTTTL player, whose own text it then is, with that
+// player's problems listed beneath; when a problem keeps the player from
+// playing the tune, there is no text.
 // The dialog changes only the melody's tempo ("Change") and tempoIndex.
 
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace qv {
 
 class MfcMidiFile;
+
+namespace targets {
+struct Target;
+}
 
 class RtttlExportDialog : public QDialog {
     Q_OBJECT
@@ -33,18 +43,29 @@ public:
     QLineEdit* nameEdit() const { return name_; }
     QComboBox* bpmCombo() const { return bpm_; }
     // The spelling of the text: item 0 Quavolo (the default), 1 Standard.
+    // Only for any player: a player's text has the player's spelling.
     QComboBox* dialectCombo() const { return dialect_; }
+    // Item 0 "Any player" (the default), then the RTTTL players by name.
+    QComboBox* forCombo() const { return for_; }
+    // The chosen player's problems, and what they come to; hidden for any player.
+    QLabel* playerSummary() const { return playerSummary_; }
+    QListWidget* playerProblems() const { return playerProblems_; }
     QPushButton* changeButton() const { return change_; }
     QPushButton* copyButton() const { return copy_; }
 
 private:
     void showText();
+    // The player chosen in "For", or nullptr for any player.
+    const targets::Target* player() const;
 
     MfcMidiFile& melody_;
     QPlainTextEdit* text_;
     QLineEdit* name_;
     QComboBox* bpm_;
     QComboBox* dialect_;
+    QComboBox* for_;
+    QLabel* playerSummary_;
+    QListWidget* playerProblems_;
     QPushButton* change_;
     QPushButton* copy_;
 };

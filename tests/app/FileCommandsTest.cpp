@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -95,6 +96,8 @@ private slots:
     void exportDialogChange();
     void exportDialogCopiesTheText();
     void exportDialogWritesTheChosenDialect();
+    void exportDialogWritesForAPlayer_data();
+    void exportDialogWritesForAPlayer();
     void importRtttlSelectsTheWrongNote();
     void importRtttlSaysWhatWasAssumed_data();
     void importRtttlSaysWhatWasAssumed();
@@ -362,6 +365,61 @@ void FileCommandsTest::exportDialogWritesTheChosenDialect() {
     QCOMPARE(dialog.textEdit()->toPlainText(), QStringLiteral("ring:d=4,o=6,b=125:c,d,e,f#"));
     dialog.dialectCombo()->setCurrentIndex(0);
     QCOMPARE(dialog.textEdit()->toPlainText(), QStringLiteral("ring:d=4,o=6,b=125:C,D,E,F#,"));
+}
+
+// With a player chosen, the text is the one that player reads (its own dot
+// and name length), with its problems beneath; no text when one of them
+// keeps it from playing the tune. The melody: C6, a dotted D7, E6, F#6.
+void FileCommandsTest::exportDialogWritesForAPlayer_data() {
+    QTest::addColumn<QString>("player");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("summary"); // empty: no player, nothing beneath the text
+    QTest::addColumn<QStringList>("problems");
+    QTest::newRow("any player") << "Any player" << "ring" << "ring:d=4,o=6,b=125:C,D.7,E,F#," << "" << QStringList{};
+    QTest::newRow("the dot after the octave") << "ESPHome" << "ring" << "ring:d=4,o=6,b=125:c,d7.,e,f#"
+                                              << "The tune fits ESPHome." << QStringList{};
+    QTest::newRow("the dot before the octave") << "Arduino play_rtttl sketch" << "ring"
+                                               << "ring:d=4,o=6,b=125:c,d.7,e,f#"
+                                               << "The tune fits the Arduino play_rtttl sketch." << QStringList{};
+    QTest::newRow("a name cut short") << "ESPHome" << "a very long ring name" << "a very long rin:d=4,o=6,b=125:c,d7.,e,f#"
+                                      << "1 problem for ESPHome"
+                                      << QStringList{"the name \"a very long ring name\" is longer than ESPHome's 15 "
+                                                     "characters; it is written as \"a very long rin\""};
+    QTest::newRow("a pitch it cannot play")
+        << "CircuitPython" << "ring" << ""
+        << "2 problems for CircuitPython \u2013 no text: CircuitPython cannot play the tune."
+        << QStringList{"note 2: D7 is above CircuitPython's highest pitch C#7",
+                       "note 2: CircuitPython plays dotted notes shorter than written"};
+}
+
+void FileCommandsTest::exportDialogWritesForAPlayer() {
+    QFETCH(QString, player);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, problems);
+    MakeMelody(melody(), 4);
+    melody().events[1] = NoteEvent{0, 0, NoteOnWord(86), 180, 0, NoteOffWord(86)};
+    melody().RebuildNotes();
+    melody().LayoutNotation();
+    melody().SetTempo(480000.0f);
+    RtttlExportDialog dialog(melody(), &frame());
+    dialog.show();
+    QCOMPARE(dialog.forCombo()->currentText(), QStringLiteral("Any player"));
+    dialog.nameEdit()->setText(name);
+    dialog.forCombo()->setCurrentIndex(dialog.forCombo()->findText(player));
+    QCOMPARE(dialog.forCombo()->currentText(), player);
+
+    QCOMPARE(dialog.textEdit()->toPlainText(), text);
+    QCOMPARE(dialog.copyButton()->isEnabled(), !text.isEmpty());
+    QCOMPARE(dialog.dialectCombo()->isEnabled(), summary.isEmpty());
+    QCOMPARE(dialog.playerSummary()->isVisible(), !summary.isEmpty());
+    if (!summary.isEmpty()) QCOMPARE(dialog.playerSummary()->text(), summary);
+    QCOMPARE(dialog.playerProblems()->isVisible(), !problems.isEmpty());
+    QStringList listed;
+    for (int i = 0; i < dialog.playerProblems()->count(); ++i) listed.append(dialog.playerProblems()->item(i)->text());
+    QCOMPARE(listed, problems);
 }
 
 // After the dialog: the notation is whole again, a changed tempo is a change

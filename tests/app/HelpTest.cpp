@@ -149,6 +149,7 @@ void HelpTest::pageHasItsSections_data() {
     QTest::newRow("playing") << "playing" << "Playing" << "Ring, Piano, Guitar or String";
     QTest::newRow("files") << "files" << "Files: open, save, import and export" << "Nokia MIDI";
     QTest::newRow("phones") << "phones" << "Key presses for a phone" << "Press Keys again to go back to the notes";
+    QTest::newRow("check") << "check" << "Will it play there? Checking a melody" << "Setting › Check panel";
     QTest::newRow("keys") << "keys" << "Keys at a glance" << "The Edit menu lists these keys";
     QTest::newRow("cli") << "cli" << "The command-line companion" << "quavolo-cli --help lists its commands";
 }

@@ -191,7 +191,7 @@ void MainFrameTest::startsWithTheEditorAndTheMainMenu() {
 
     const QMenu* edit = frame().menuBar()->actions()[1]->menu();
     QCOMPARE(test::MenuTexts(edit),
-             QStringList({"&Undo", "&Redo", "Insert Note", "Delete Note", "Whole Note", "Half Note", "Quarter Note", "Eighth Note",
+             QStringList({"&Undo", "&Redo", "Transpose…", "Fit to target", "Insert Note", "Delete Note", "Whole Note", "Half Note", "Quarter Note", "Eighth Note",
                           "Sixteenth Note", "Thirty-second Note", "Dotted Note", "raise up an octave",
                           "low down an octave", "Default octave", "Change the cursor note (0 is a rest)\t0..7",
                           "Previous note\tLeft", "Next note, or room for a new one\tRight"}));

@@ -608,6 +608,35 @@ private slots:
         QCOMPARE(view_->cursorNumber(), 2);
     }
 
+    // Marked notes get a red box on screen, wherever the view is scrolled;
+    // the surface, and so the notation, stays as it was.
+    void marksBoxNotesOverTheNotation() {
+        loadQuarters(200);
+        screen(); // painting draws the row frames into the surface
+        const QImage before = view_->surface().copy();
+        const auto boxCorner = [this](int number) {
+            const auto& pos = melody_->positions[std::size_t(number - 1)];
+            return QPoint(pos.x - 4, pos.y - 4 - view_->verticalScrollBar()->value());
+        };
+        const auto redAt = [](const QImage& shown, QPoint p) { return Rgb(shown, p.x(), p.y()) == qRgb(220, 0, 0); };
+
+        view_->setMarkedNotes({2, 180, 999}); // 999 is no note: nothing to show
+        QImage shown = screen();
+        QVERIFY(redAt(shown, boxCorner(2)));
+        QVERIFY(redAt(shown, boxCorner(2) + QPoint(24, 32)));
+        QVERIFY(!redAt(shown, boxCorner(1)) && !redAt(shown, boxCorner(3)));
+        QVERIFY(view_->surface() == before);
+
+        view_->verticalScrollBar()->setValue(melody_->positions[179].y - 100);
+        QVERIFY(redAt(screen(), boxCorner(180)));
+
+        view_->setMarkedNotes({});
+        view_->verticalScrollBar()->setValue(0);
+        shown = screen();
+        QVERIFY(!AnyPixel(shown, shown.rect(), qRgb(220, 0, 0)));
+        QVERIFY(view_->surface() == before);
+    }
+
     void followPlaybackDrawsFocus() {
         press("1R2R3");
         QCOMPARE(qt::SendMessage(view_, msg::kPlaybackFocus, 2), std::intptr_t(1));
