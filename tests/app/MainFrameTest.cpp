@@ -394,7 +394,8 @@ void MainFrameTest::autoAdvanceIsAStoredSetting() {
         ~BackOff() { StoreAutoAdvance(0); } // the other tests type without it
     } backOff;
     const QMenu* settings = frame().menuBar()->actions()[4]->menu();
-    QCOMPARE(test::MenuTexts(settings), QStringList({"MIDI device setting", "Move to the next note after typing"}));
+    QCOMPARE(test::MenuTexts(settings),
+             QStringList({"MIDI device setting", "Move to the next note after typing", "&Check panel"}));
     QAction* setting = frame().action(cmd::kAutoAdvance);
     QVERIFY(setting->isCheckable());
     QVERIFY(!setting->isChecked());
