@@ -18,6 +18,7 @@
 #include "app/CSplashWnd.h"
 #include "model/MfcMidiFile.h"
 #include "views/CommandIds.h"
+#include "views/CheckPanel.h"
 #include "views/RollView.h"
 
 #include <benchmark/benchmark.h>
@@ -155,6 +156,18 @@ void BM_DigitInTheMiddle(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_DigitInTheMiddle)->Unit(benchmark::kMillisecond);
+
+// The same with the Check panel shown: each edit checks the whole melody
+// again (for the Style menu's phone) and lists its problems.
+void BM_DigitWithTheCheckPanel(benchmark::State& state) {
+    RunAlternately(
+        state,
+        [](Editor& e, bool three) {
+            Key(e.editor(), three ? Qt::Key_3 : Qt::Key_5, three ? QStringLiteral("3") : QStringLiteral("5"));
+        },
+        [](Editor& e) { e.frame()->checkPanel()->show(); });
+}
+BENCHMARK(BM_DigitWithTheCheckPanel)->Unit(benchmark::kMillisecond);
 
 void BM_NoteValueInTheMiddle(benchmark::State& state) {
     RunAlternately(state, [](Editor& e, bool half) { e.frame()->onCommand(half ? cmd::kHalfNote : cmd::kQuarterNote); });

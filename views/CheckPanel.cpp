@@ -49,6 +49,9 @@ CheckPanel::CheckPanel(const MfcMidiFile& melody, QWidget* parent)
     connect(targetCombo_, &QComboBox::activated, this, &CheckPanel::onTargetChosen);
     connect(list_, &QListWidget::itemClicked, this, &CheckPanel::onItem);
     connect(list_, &QListWidget::itemActivated, this, &CheckPanel::onItem);
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && stale_) check();
+    });
 
     selectTarget(PhoneTarget(phoneStyle_));
     check();
@@ -88,10 +91,19 @@ void CheckPanel::onTargetChosen() {
     check();
 }
 
-void CheckPanel::melodyChanged() { pending_.start(); }
+// A hidden panel does not check: a long melody's check and its list cost
+// more than the edit that changed it.
+void CheckPanel::melodyChanged() {
+    if (isHidden()) {
+        stale_ = true;
+        return;
+    }
+    pending_.start();
+}
 
 void CheckPanel::check() {
     pending_.stop();
+    stale_ = false;
     const targets::Target& checkedFor = target();
     problems_ = targets::Check(melody_, checkedFor);
     summary_->setText(CheckSummary(checkedFor, problems_));

@@ -36,7 +36,8 @@ public:
     // number is Nokia): the target, unless the user chose another here.
     void followPhoneStyle(int style);
 
-    // The melody changed: checked again once the event loop runs.
+    // The melody changed: checked again once the event loop runs, or, while
+    // the panel is hidden, when it is shown again.
     void melodyChanged();
     // Checks the melody now.
     void check();
@@ -70,6 +71,7 @@ private:
     int phoneStyle_ = 0;
     // The target follows the Style menu until the user chooses another.
     bool followsStyle_ = true;
+    bool stale_ = false; // changed while hidden: not checked since
     std::vector<targets::Problem> problems_;
 };
 

@@ -47,13 +47,18 @@ void ListProblems(QListWidget& list, std::span<const targets::Problem> problems)
     const QStyle* style = QApplication::style();
     const QIcon problemIcon = style->standardIcon(QStyle::SP_MessageBoxCritical);
     const QIcon warningIcon = style->standardIcon(QStyle::SP_MessageBoxWarning);
-    for (const targets::Problem& problem : problems) {
+    // A list of thousands of lines helps nobody and costs every edit: the
+    // first ones are listed, then how many more there are.
+    const std::size_t listed = std::min(problems.size(), kMostProblemsListed);
+    for (const targets::Problem& problem : problems.first(listed)) {
         const QString text = QString::fromStdString(problem.text);
         auto* item = new QListWidgetItem(problem.warning ? warningIcon : problemIcon,
                                          problem.warning ? QStringLiteral("Warning: ") + text : text, &list);
         item->setData(Qt::UserRole, problem.note);
         item->setToolTip(item->text());
     }
+    if (listed < problems.size())
+        new QListWidgetItem(QStringLiteral("… and %1 more").arg(problems.size() - listed), &list);
 }
 
 } // namespace qv

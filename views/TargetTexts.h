@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <span>
 
 class QListWidget;
@@ -21,7 +22,9 @@ QString TargetLabel(const targets::Target& target);
 QString CheckSummary(const targets::Target& target, std::span<const targets::Problem> problems);
 
 // The problems one a line, warnings marked as such; each line holds its note
-// number (1-based; 0 for the whole tune) as Qt::UserRole data.
+// number (1-based; 0 for the whole tune) as Qt::UserRole data. At most
+// kMostProblemsListed are listed; a last line then says how many more.
+inline constexpr std::size_t kMostProblemsListed = 100;
 void ListProblems(QListWidget& list, std::span<const targets::Problem> problems);
 
 } // namespace qv

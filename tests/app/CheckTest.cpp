@@ -8,6 +8,7 @@
 #include "app/CSdiMultiDoc.h"
 #include "app/Commands.h"
 #include "views/CheckPanel.h"
+#include "views/TargetTexts.h"
 #include "views/RollView.h"
 #include "views/TransposeDialog.h"
 
@@ -64,6 +65,7 @@ private slots:
     void aNoteWithoutADigitLeadsToTheNextOne();
     void marksFollowTheProblemsWhileThePanelIsShown();
     void panelFollowsThePhoneStyleUntilTheUserChooses();
+    void aHiddenPanelChecksWhenShownAndListsTheFirstProblems();
     void transposeIsOneStep();
     void fitToTarget_data();
     void fitToTarget();
@@ -230,6 +232,31 @@ void CheckTest::marksFollowTheProblemsWhileThePanelIsShown() {
     app_.destroyMainFrame();
     QVERIFY(test::ShowMainFrame(app_));
     QVERIFY(!panel().isHidden());
+}
+
+// A hidden panel leaves the check of each edit until it is shown; a long
+// list stops after its first lines and says how many more there are.
+void CheckTest::aHiddenPanelChecksWhenShownAndListsTheFirstProblems() {
+    open("song:d=4,o=5,b=120:c,d,e,c3,g");
+    choose(QStringLiteral("ESPHome"));
+    QCOMPARE(panel().problemNotes(), std::vector<int>{4});
+    QVERIFY(panel().isHidden());
+    editor().showRestored(4);
+    QTest::keyClick(&editor(), Qt::Key_1); // note 4 becomes a C5
+    QCoreApplication::processEvents();
+    QCOMPARE(panel().problemNotes(), std::vector<int>{4}); // not checked while hidden
+    showPanel();
+    QTRY_VERIFY(panel().problemNotes().empty());
+
+    QVERIFY(app_.document()->onSaveDocument(dir_->filePath(QStringLiteral("song.qvo"))));
+    QByteArray low = "low:d=16,o=3,b=120:c";
+    for (int n = 1; n < 150; ++n) low += ",c";
+    open(low);
+    QTRY_COMPARE(panel().problems().size(), std::size_t(150));
+    QListWidget* list = panel().problemList();
+    QCOMPARE(list->count(), int(kMostProblemsListed) + 1);
+    QCOMPARE(list->item(list->count() - 1)->text(), QStringLiteral("… and %1 more").arg(150 - kMostProblemsListed));
+    QCOMPARE(editor().markedNotes().size(), std::size_t(150)); // every note is still marked
 }
 
 void CheckTest::panelFollowsThePhoneStyleUntilTheUserChooses() {
