@@ -8,6 +8,7 @@
 #include "app/CSdiMultiDoc.h"
 #include "app/Commands.h"
 #include "formats/MidiFileBuilder.h"
+#include "platform/messages/Messages.h"
 #include "views/TracksDialog.h"
 
 #include <QAction>
@@ -128,19 +129,24 @@ private slots:
 
         frame().onCommand(cmd::kUndo);
         QCOMPARE(Keys(melody()), flute);
+        // The import is back as it was too: building its range again gives
+        // the channel's melody, not the part undone.
+        frame().handleMessage(msg::kRange, 0, formats::kRangeSteps);
+        QCOMPARE(Keys(melody()), flute);
         frame().onCommand(cmd::kRedo);
         QCOMPARE(Keys(melody()).front(), 60);
 
         // Another channel's part presses its button; the channel button
-        // itself goes back to the channel import. (After undo and redo the
-        // melody counts as changed: the user is asked first.)
-        presenter_->answers.push_back(MessageAnswer::Yes);
+        // itself goes back to the channel import. The melody is as imported
+        // again: nobody is asked.
+        const std::size_t asked = presenter_->shown.size();
         {
             test::OnModal<TracksDialog> hand(Choose(2, 0));
             frame().onCommand(cmd::kTracks);
             QVERIFY(hand.came());
         }
         QCOMPARE(Keys(melody()).front(), 36);
+        QCOMPARE(presenter_->shown.size(), asked);
         QCOMPARE(frame().pressedChannel(), 2);
         frame().onCommand(cmd::kChannel1);
         QCOMPARE(Keys(melody()), flute);
