@@ -257,6 +257,10 @@ private:
     // The last captured DocumentState, shared by every step while it still
     // describes the window.
     mutable std::shared_ptr<const DocumentState> documentState_;
+    // Every write of a document file (and every read, which leaves the file
+    // as the melody), numbered; and the last of each file, by its path.
+    std::uint64_t writes_ = 0;
+    QHash<QString, std::uint64_t> lastWriteOf_;
 
     // Helpers.
     bool newMelody();

@@ -25,6 +25,7 @@ public:
     struct File {
         QString path;
         std::uint64_t savedState = 0; // the history's state last written to it; 0 for none
+        std::uint64_t write = 0;      // which write (CMainFrame::writes_) that was
     };
 
     DocumentState(const CMainFrame& frame, std::shared_ptr<File> sameFile)
@@ -115,7 +116,10 @@ void CMainFrame::endStep() {
 void CMainFrame::markSaved() {
     history_.MarkSaved();
     (void)snapshot(); // brings documentState_ up to date with the file's name
-    documentState_->file->savedState = history_.CurrentState();
+    DocumentState::File& file = *documentState_->file;
+    file.savedState = history_.CurrentState();
+    file.write = ++writes_;
+    lastWriteOf_[file.path] = file.write;
 }
 
 void CMainFrame::onUndo() {
@@ -140,9 +144,12 @@ void CMainFrame::restore(const MelodySnapshot& state) {
         melody_.rangeEnd = document->rangeEnd;
         document_.image().docWords = document->docWords;
         titleName_ = document->titleName;
-        // As saved: the last save, or the melody its own file holds.
-        const bool saved = history_.AtSaved() || document->file->savedState == history_.CurrentState();
-        document_.restoreState(document->file->path, !saved, document->unchangedImport, document->generation);
+        // As saved: the last save, or the melody its own file still holds
+        // (no later save, of another document, wrote over that file).
+        const DocumentState::File& file = *document->file;
+        const bool saved = history_.AtSaved() || (file.savedState == history_.CurrentState() &&
+                                                  lastWriteOf_.value(file.path) == file.write);
+        document_.restoreState(file.path, !saved, document->unchangedImport, document->generation);
         documentState_ = std::static_pointer_cast<const DocumentState>(state.extra);
     } else {
         document_.setModifiedFlag(!history_.AtSaved());

@@ -50,6 +50,7 @@ private slots:
     void importIsOneStepAndNewStartsAfresh();
     void undoingAnImportBringsBackTheDocument();
     void saveAsNamesTheStepsSinceTheImport();
+    void aFileWrittenOverSinceIsNoLongerAsSaved();
     void disabledWhileNothingToDoOrPlaying();
 
 private:
@@ -272,6 +273,27 @@ void UndoTest::saveAsNamesTheStepsSinceTheImport() {
     frame().onCommand(cmd::kRedo);
     frame().onCommand(cmd::kRedo);
     QCOMPARE(document.pathName(), second);
+}
+
+// Undoing back to a melody its file held says it is saved only while the
+// file still holds it: an import saved over the same file makes it changed.
+void UndoTest::aFileWrittenOverSinceIsNoLongerAsSaved() {
+    QTemporaryDir dir;
+    const QString rtttl = writeFile(dir, QStringLiteral("tune.rtttl"), "tune:d=4,o=5,b=120:c,d,e,f,g,a,b");
+    CSdiMultiDoc& document = *app_.document();
+    showMelody(8);
+    QTest::keyClick(&editor(), Qt::Key_5);
+    const QString mine = QFileInfo(dir.filePath(QStringLiteral("mine.qvo"))).absoluteFilePath();
+    QVERIFY(document.onSaveDocument(mine));
+
+    QVERIFY(frame().importFile(rtttl));
+    QVERIFY(document.onSaveDocument(mine)); // the import, over the first melody's file
+    frame().onCommand(cmd::kUndo);
+    QCOMPARE(document.pathName(), mine);
+    QVERIFY(document.isModified());
+    QVERIFY(frame().windowTitle().startsWith(u'*'));
+    frame().onCommand(cmd::kRedo); // what mine.qvo holds now
+    QVERIFY(!document.isModified());
 }
 
 void UndoTest::disabledWhileNothingToDoOrPlaying() {
